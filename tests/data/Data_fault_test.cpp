@@ -1,0 +1,292 @@
+// Faults injected into a copy of the sample site (or a simulator library with
+// one symbol missing) take away only the item they hit: the rest of the data
+// set is built as the site describes, and the stated messages are logged.
+// Each parent test runs its check in a child process of its own, since the
+// simulator reads its site and the loader its library path once per process.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+
+#include <nlohmann/json.hpp>
+
+#include "DataExpectations.h"
+#include "DataTestSupport.h"
+#include "data/NRV_Data.h"
+#include "logging/Log.h"
+
+namespace {
+
+using cimple::Data;
+using nlohmann::json;
+using namespace nrv_data_test;
+
+// ---- Parent side --------------------------------------------------------------
+
+const Function& nthFcoe(const std::vector<Function>& functions, int n) {
+  for (const Function& f : functions)
+    if (f.kind == "fcoe" && n-- == 0) return f;
+  throw std::logic_error("the site has too few FCoE functions");
+}
+
+// Writes the sample site changed by `edit`, runs the child check against it
+// and removes the copy.
+template <class Edit>
+int runScenario(const std::string& child, Edit edit, const std::string& libraryDir = "") {
+  json site = readSite(environmentSite());
+  edit(site, functionsOf(site));
+  const std::string path = writeSite(site);
+  if (path.empty()) return -1;
+  const int status = runInChild("FaultedSiteChild.DISABLED_" + child, path, libraryDir);
+  ::remove(path.c_str());
+  return status;
+}
+
+TEST(FaultedSite, HbaAttributesFailForOneAdapter) {
+  EXPECT_EQ(runScenario("HbaAttributesFailForOneAdapter",
+                        [](json& site, const std::vector<Function>& fns) {
+                          addFault(site, {{"function", "RM_GetHBAAttributes"},
+                                          {"status", 5},
+                                          {"adapter", nthFcoe(fns, 0).identifier}});
+                        }),
+            0);
+}
+
+TEST(FaultedSite, MissingReadCapacitySymbol) {
+  EXPECT_EQ(runScenario("MissingReadCapacitySymbol", [](json&, const std::vector<Function>&) {},
+                        simulatorDir("sim-nosym-HBA_SendReadCapacity")),
+            0);
+}
+
+TEST(FaultedSite, MissingAdapterCountSymbol) {
+  EXPECT_EQ(runScenario("MissingAdapterCountSymbol", [](json&, const std::vector<Function>&) {},
+                        simulatorDir("sim-nosym-HBA_GetNumberOfAdapters")),
+            0);
+}
+
+TEST(FaultedSite, InquiryFailsOnOneLun) {
+  EXPECT_EQ(runScenario("InquiryFailsOnOneLun",
+                        [](json& site, const std::vector<Function>& fns) {
+                          const Function& f = nthFcoe(fns, 0);
+                          addFault(site, {{"function", "HBA_SendScsiInquiry"},
+                                          {"status", 1},
+                                          {"adapter", f.identifier},
+                                          {"lun", f.luns.back().lun}});
+                        }),
+            0);
+}
+
+TEST(FaultedSite, CheckConditionOnOneLunIsRetriedThenGivenUp) {
+  EXPECT_EQ(runScenario("CheckConditionOnOneLun",
+                        [](json& site, const std::vector<Function>& fns) {
+                          const Function& f = nthFcoe(fns, 0);
+                          addFault(site, {{"function", "HBA_SendScsiInquiry"},
+                                          {"status", 9},
+                                          {"adapter", f.identifier},
+                                          {"lun", f.luns.front().lun}});
+                        }),
+            0);
+}
+
+TEST(FaultedSite, StaleTargetMappingThreeTimes) {
+  EXPECT_EQ(runScenario("StaleTargetMapping",
+                        [](json& site, const std::vector<Function>& fns) {
+                          addFault(site, {{"function", "HBA_GetFcpTargetMapping"},
+                                          {"status", 8},
+                                          {"adapter", nthFcoe(fns, 0).identifier}});
+                        }),
+            0);
+}
+
+TEST(FaultedSite, HbaApiPortsThatMatchNothing) {
+  EXPECT_EQ(runScenario("HbaApiPortsMatchNothing",
+                        [](json& site, const std::vector<Function>& fns) {
+                          addFault(site, {{"function", "HBA_GetAdapterPortAttributes"},
+                                          {"status", 1},
+                                          {"adapter", nthFcoe(fns, 0).identifier}});
+                        }),
+            0);
+}
+
+TEST(FaultedSite, MappingLargerThanTheFirstBuffer) {
+  // 300 logical units behind one target: the first buffer (256 entries) is
+  // too small, the library asks for 300 and the second call fills them.
+  EXPECT_EQ(runScenario("LargeTargetMapping",
+                        [](json& site, const std::vector<Function>&) {
+                          for (json& card : site["cards"])
+                            for (json& f : card["functions"])
+                              if (f["kind"] == "fcoe") {
+                                json& luns = f["targets"][0]["luns"];
+                                luns = json::array();
+                                for (int n = 0; n < 300; ++n)
+                                  luns.push_back({{"lun", n}, {"type", 0}, {"serial", "S" + std::to_string(n)}});
+                                return;
+                              }
+                        }),
+            0);
+}
+
+TEST(FaultedSite, NoNicFunctionMeansNoAdapters) {
+  EXPECT_EQ(runScenario("NoNicFunction",
+                        [](json& site, const std::vector<Function>&) {
+                          json cards = json::array();
+                          for (json card : site["cards"]) {
+                            json kept = json::array();
+                            for (const json& f : card["functions"])
+                              if (f["kind"] != "nic") kept.push_back(f);
+                            if (kept.empty()) continue;
+                            card["functions"] = kept;
+                            cards.push_back(card);
+                          }
+                          site["cards"] = cards;
+                        }),
+            0);
+}
+
+// ---- Child side: run only through the parents above ----------------------------
+
+class FaultedSiteChild : public ::testing::Test {
+ protected:
+  FaultedSiteChild()
+      : site(readSite(environmentSite())), functions(functionsOf(site)) {}
+
+  std::string faultedAdapter() const { return plainHex(site["faults"][0]["adapter"].get<std::string>()); }
+  const Function& faultedFunction() const {
+    for (const Function& f : functions)
+      if (f.identifier == faultedAdapter()) return f;
+    throw std::logic_error("no faulted function");
+  }
+  // A fault that names a LUN hits every unit of the adapter with that number
+  // (behind any of its targets).
+  uint32_t faultedLun() const { return site["faults"][0]["lun"].get<uint32_t>(); }
+  int faultedUnits() const {
+    int n = 0;
+    for (const Lun& l : faultedFunction().luns) n += l.lun == faultedLun();
+    return n;
+  }
+  bool isFaulted(const Function& f, const Lun& l) const {
+    return f.identifier == faultedAdapter() && l.lun == faultedLun();
+  }
+  size_t lunCount() const {
+    size_t n = 0;
+    for (const Function& f : functions) n += f.luns.size();
+    return n;
+  }
+
+  LogCapture log;
+  json site;
+  std::vector<Function> functions;
+  Data data;
+};
+
+TEST_F(FaultedSiteChild, DISABLED_HbaAttributesFailForOneAdapter) {
+  const std::string faulted = faultedAdapter();
+  data.buildAdapterData();
+  // The adapter exists, without attributes and ports; every other is whole.
+  expectAdapters(data, functions, {faulted});
+  EXPECT_EQ(log.count("ERROR: RM_GetHBAAttributes call failed (5)"), 1);
+  data.buildSANData();
+  expectTargets(data, functions, {}, [&](const Function& f) { return f.identifier != faulted; });
+}
+
+TEST_F(FaultedSiteChild, DISABLED_MissingReadCapacitySymbol) {
+  data.buildAdapterData();
+  expectAdapters(data, functions);
+  data.buildSANData();
+  expectTargets(data, functions,
+                [](const Function&, const Lun&) { return LunExpectation::kNoCapacity; });
+  // The forwarder's failure value for every unit.
+  EXPECT_EQ(log.count("HBA_SendScsiInquiry_t(0x80) returns 1."), static_cast<int>(lunCount()));
+}
+
+TEST_F(FaultedSiteChild, DISABLED_MissingAdapterCountSymbol) {
+  data.buildAdapterData();
+  // FCoE adapters find no HBA API name but keep their attributes and ports.
+  expectAdapters(data, functions);
+  size_t fcoe = 0;
+  for (const Function& f : functions) fcoe += f.kind == "fcoe";
+  EXPECT_EQ(log.count("HBAAPI reports that there are NO HBAs in the system."), static_cast<int>(fcoe));
+  data.buildSANData();
+  expectTargets(data, functions, {}, [](const Function&) { return false; });
+  EXPECT_EQ(log.count("HBA_OpenAdapter failed, skipping Adapter ", cimple::NRV_ERR), static_cast<int>(fcoe));
+  EXPECT_EQ(log.count("Issue with Target Rescan - moving to the next Port", cimple::NRV_ERR),
+            static_cast<int>(fcoe));
+}
+
+TEST_F(FaultedSiteChild, DISABLED_InquiryFailsOnOneLun) {
+  data.buildAdapterData();
+  expectAdapters(data, functions);
+  data.buildSANData();
+  expectTargets(data, functions, [&](const Function& f, const Lun& l) {
+    return isFaulted(f, l) ? LunExpectation::kNoInquiry : LunExpectation::kComplete;
+  });
+  // Standard data, serial number and identifier page each failed once.
+  EXPECT_GE(faultedUnits(), 1);
+  EXPECT_EQ(log.count("HBA_SendScsiInquiry_t(0x80) returns 1."), 3 * faultedUnits());
+  EXPECT_EQ(log.countPrefix("Sense Data: "), 0);
+}
+
+TEST_F(FaultedSiteChild, DISABLED_CheckConditionOnOneLun) {
+  data.buildAdapterData();
+  data.buildSANData();
+  expectTargets(data, functions, [&](const Function& f, const Lun& l) {
+    return isFaulted(f, l) ? LunExpectation::kNoInquiry : LunExpectation::kComplete;
+  });
+  // Three pages of the unit given up after three tries each, beside the
+  // units that refuse READ CAPACITY anyway (no block device, or no blocks).
+  int refusing = 0;
+  for (const Function& f : functions)
+    for (const Lun& l : f.luns) {
+      const bool block = l.type == 0x00 || l.type == 0x05 || l.type == 0x07 || l.type == 0x0E;
+      refusing += !(block && l.blocks > 0);
+    }
+  EXPECT_EQ(log.count("HBA_SendScsiInquiry_t(0x80) returns 9."), 3 * faultedUnits() + refusing);
+  // Only the identifier page reports its sense data.
+  EXPECT_EQ(log.countPrefix("Sense Data: "), faultedUnits());
+}
+
+TEST_F(FaultedSiteChild, DISABLED_StaleTargetMapping) {
+  const std::string faulted = faultedAdapter();
+  data.buildAdapterData();
+  data.buildSANData();
+  expectTargets(data, functions, {}, [&](const Function& f) { return f.identifier != faulted; });
+  EXPECT_EQ(log.count("Refresh and retry ... "), 3);
+}
+
+TEST_F(FaultedSiteChild, DISABLED_HbaApiPortsMatchNothing) {
+  const std::string faulted = faultedAdapter();
+  data.buildAdapterData();
+  expectAdapters(data, functions);
+  for (const auto& adapter : data.getAdapters()) {
+    if (adapter->getIdentifierText() == faulted) {
+      EXPECT_EQ(adapter->getHbaApiName(), "");
+    } else if (adapter->getAdapterType() == cimple::kFCoEAdapterType) {
+      EXPECT_NE(adapter->getHbaApiName(), "");
+    }
+  }
+  data.buildSANData();
+  // A name that matched nothing finds no targets, rather than another
+  // adapter's.
+  expectTargets(data, functions, {}, [&](const Function& f) { return f.identifier != faulted; });
+  EXPECT_EQ(log.count("Issue with Target Rescan - moving to the next Port", cimple::NRV_ERR), 1);
+}
+
+TEST_F(FaultedSiteChild, DISABLED_LargeTargetMapping) {
+  data.buildAdapterData();
+  data.buildSANData();
+  expectTargets(data, functions);
+  size_t entries = 0;
+  for (const Function& f : functions)
+    if (f.kind == "fcoe" && entries == 0) entries = f.luns.size();
+  ASSERT_GT(entries, 256u);
+  EXPECT_EQ(log.count("Increasing the buffer to = " + std::to_string(entries)), 1);
+}
+
+TEST_F(FaultedSiteChild, DISABLED_NoNicFunction) {
+  data.buildAdapterData();
+  EXPECT_EQ(data.getAdapterCount(), 0u);
+  EXPECT_TRUE(data.getAdapters().empty());
+  // Three passes, one second apart, then it gives up.
+  EXPECT_EQ(log.count("Invoking RM_GetAllLocalHBAInstances."), 3);
+}
+
+}  // namespace
