@@ -1,0 +1,70 @@
+// The provider lists as the module binds them: who serves each class, and the
+// hand-written providers still missing, printed so the list is seen to shrink.
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <set>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "module/Provider_For.h"
+
+namespace {
+
+using namespace cimple;
+
+#define NRV_NAME(C) #C,
+const std::vector<std::string> all_classes = {NRV_FOR_EACH_PROVIDER_CLASS(NRV_NAME)};
+const std::vector<std::string> associations = {NRV_FOR_EACH_ASSOCIATION_PROVIDER_CLASS(NRV_NAME)};
+const std::vector<std::string> adapter_catalogue = {NRV_FOR_EACH_ADAPTER_CATALOGUE_CLASS(NRV_NAME)};
+const std::vector<std::string> san_catalogue = {NRV_FOR_EACH_SAN_CATALOGUE_CLASS(NRV_NAME)};
+const std::vector<std::string> hand_written = {NRV_FOR_EACH_HAND_WRITTEN_CLASS(NRV_NAME)};
+const std::vector<std::string> refresh = {NRV_FOR_EACH_REFRESH_CLASS(NRV_NAME)};
+const std::vector<std::string> not_yet_built = {NRV_FOR_EACH_NOT_YET_BUILT_CLASS(NRV_NAME)};
+#undef NRV_NAME
+
+size_t count_in(const std::vector<std::string>& names, const std::vector<std::string>& among) {
+  const std::set<std::string> set(among.begin(), among.end());
+  size_t n = 0;
+  for (const std::string& name : names) n += set.count(name);
+  return n;
+}
+
+TEST(ProviderLists, NotYetBuilt) {
+  std::cout << "hand-written providers not yet built (" << not_yet_built.size() << " of " << hand_written.size()
+            << "; the catalogue template serves them meanwhile):\n";
+  for (const std::string& c : not_yet_built) std::cout << "  " << c << "\n";
+  RecordProperty("not_yet_built", static_cast<int>(not_yet_built.size()));
+  EXPECT_EQ(count_in(not_yet_built, hand_written), not_yet_built.size());
+  EXPECT_EQ(count_in({"NRVTAVO_ProviderConfigSetting"}, not_yet_built), 0u) << "it has its own provider";
+}
+
+TEST(ProviderLists, CatalogueAndHandWrittenProvidersSplitTheClasses) {
+  EXPECT_EQ(all_classes.size(), 286u);
+  EXPECT_EQ(adapter_catalogue.size() + san_catalogue.size(), 238u);
+  EXPECT_EQ(count_in(adapter_catalogue, associations) + count_in(san_catalogue, associations), 182u);
+  EXPECT_EQ(san_catalogue.size(), 34u);
+  EXPECT_EQ(count_in(san_catalogue, associations), 23u);
+  EXPECT_EQ(hand_written.size(), 48u);
+  EXPECT_EQ(refresh.size(), 6u);
+  EXPECT_EQ(count_in(refresh, hand_written), refresh.size());
+}
+
+// The catalogue template serves exactly the catalogue classes and the
+// hand-written ones not yet built; every other class its own provider.
+TEST(ProviderLists, EveryClassIsBoundToItsProvider) {
+  const std::set<std::string> unbuilt(not_yet_built.begin(), not_yet_built.end());
+  const std::set<std::string> hand(hand_written.begin(), hand_written.end());
+#define NRV_CHECK(C)                                                                          \
+  {                                                                                           \
+    const bool on_template = std::is_same_v<Provider_For<C>::type, Catalogue_Provider<C>>;   \
+    EXPECT_EQ(on_template, !hand.count(#C) || unbuilt.count(#C)) << #C;                       \
+  }
+  NRV_FOR_EACH_PROVIDER_CLASS(NRV_CHECK)
+#undef NRV_CHECK
+  static_assert(std::is_same_v<Provider_For<NRVTAVO_ProviderConfigSetting>::type,
+                               NRVTAVO_ProviderConfigSetting_Provider>);
+}
+
+}  // namespace
