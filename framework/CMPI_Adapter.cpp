@@ -5,6 +5,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "framework/CMPI_Delivery.h"
 #include "framework/Trace_File.h"
 
 namespace cimple {
@@ -55,13 +56,6 @@ const Rc_Name kRcNames[] = {
 
 void copy_name(char (&out)[256], const char* kind, const char* provider_name) {
   std::snprintf(out, sizeof(out), "%s%s", kind, provider_name ? provider_name : "");
-}
-
-const char* class_name_of(const CMPIObjectPath* path) {
-  if (path == nullptr) return nullptr;
-  CMPIStatus rc{CMPI_RC_OK, nullptr};
-  CMPIString* name = CMGetClassName(path, &rc);
-  return (rc.rc == CMPI_RC_OK && name) ? CMGetCharsPtr(name, nullptr) : nullptr;
 }
 
 }  // namespace

@@ -98,4 +98,11 @@ std::string name_space_of(const CMPIObjectPath* path) {
   return chars ? chars : "";
 }
 
+const char* class_name_of(const CMPIObjectPath* path) {
+  if (path == nullptr) return nullptr;
+  CMPIStatus rc{CMPI_RC_OK, nullptr};
+  CMPIString* name = CMGetClassName(path, &rc);
+  return (rc.rc == CMPI_RC_OK && name) ? CMGetCharsPtr(name, nullptr) : nullptr;
+}
+
 }  // namespace cimple

@@ -49,5 +49,7 @@ CMPIrc read_instance(const CMPI_Env& env, Provider_Handle& handle, const Meta_Cl
 
 // The name space of an object path ("" when it has none).
 std::string name_space_of(const CMPIObjectPath* path);
+// The class name of an object path, owned by the path; null when it has none.
+const char* class_name_of(const CMPIObjectPath* path);
 
 }  // namespace cimple

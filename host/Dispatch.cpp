@@ -61,32 +61,48 @@ std::optional<Outcome> Dispatch::checkClass(const Request& r) const {
   return std::nullopt;
 }
 
-std::vector<std::string> Dispatch::registered(const std::string& nameSpace,
-                                              const std::string& type,
-                                              const std::optional<std::string>& filter) const {
+std::vector<ProviderCall> Dispatch::registered(const std::string& nameSpace,
+                                               const std::string& type,
+                                               const std::optional<std::string>& filter) const {
   Fanout key{nameSpace, type, filter};
   {
     std::lock_guard<std::mutex> lock(fanoutMu_);
     if (auto it = fanouts_.find(key); it != fanouts_.end()) return it->second;
   }
-  std::vector<std::string> out;
+  std::vector<std::string> classes;
   for (auto& cls : registration_->classesIn(nameSpace, type)) {
     const bool match = !given(filter) ||
                        (repository_ ? repository_->isA(cls, *filter) : sameName(cls, *filter));
-    if (match) out.push_back(std::move(cls));
+    if (match) classes.push_back(std::move(cls));
   }
+  std::vector<ProviderCall> out = callsOf(std::move(classes), type == "association");
   std::lock_guard<std::mutex> lock(fanoutMu_);
   if (fanouts_.size() >= kMaxFanouts) fanouts_.clear();  // names a client made up stay bounded
   fanouts_.emplace(std::move(key), out);
   return out;
 }
 
-std::variant<std::vector<std::string>, Outcome> Dispatch::targets(const Request& r) const {
+std::vector<ProviderCall> Dispatch::callsOf(std::vector<std::string> classes,
+                                            bool oncePerProvider) const {
+  std::vector<ProviderCall> calls;
+  calls.reserve(classes.size());
+  for (auto& cls : classes) {
+    const RegisteredClass* entry = registration_ ? registration_->find(cls) : nullptr;
+    std::string provider = entry ? entry->provider : cls;
+    const bool seen = oncePerProvider && std::any_of(calls.begin(), calls.end(), [&](const ProviderCall& c) {
+      return c.provider == provider;
+    });
+    if (!seen) calls.push_back({std::move(cls), std::move(provider)});
+  }
+  return calls;
+}
+
+std::variant<std::vector<ProviderCall>, Outcome> Dispatch::targets(const Request& r) const {
   const bool association = isAssociationOperation(r.op);
   if (registration_ == nullptr) {
-    if (!association) return std::vector<std::string>{r.path.className};
-    if (given(associationFilter(r))) return std::vector<std::string>{*associationFilter(r)};
-    return module_.classesWith(MiKind::Association);
+    if (!association) return callsOf({r.path.className}, false);
+    if (given(associationFilter(r))) return callsOf({*associationFilter(r)}, false);
+    return callsOf(module_.classesWith(MiKind::Association), false);
   }
   if (auto failure = checkClass(r)) return std::move(*failure);
   const OperationRule rule = ruleFor(r.op);
@@ -96,7 +112,7 @@ std::variant<std::vector<std::string>, Outcome> Dispatch::targets(const Request&
   const bool served = registration_->serves(r.path.className, r.path.nameSpace) &&
                       std::any_of(entry->types.begin(), entry->types.end(),
                                   [&](const std::string& t) { return t == rule.miType; });
-  if (served) return std::vector<std::string>{r.path.className};
+  if (served) return callsOf({r.path.className}, false);
   return Outcome::failure(*rule.without, "no " + std::string(rule.miType) + " provider for " +
                                              r.path.className + " in " + r.path.nameSpace);
 }

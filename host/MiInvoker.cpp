@@ -103,11 +103,10 @@ Outcome callMethodMi(CMPIMethodMI* mi, const CMPIBroker* mb, const Request& r) {
 }
 
 Outcome callAssociationMi(CMPIAssociationMI* mi, const CMPIBroker* mb, const Request& r,
-                          const std::string& assocClass) {
+                          const char* ac) {
   const CMPIAssociationMIFT* ft = mi->ft;
   CallFrame f(mb, r);
   CMPIStatus st{CMPI_RC_ERR_NOT_SUPPORTED, nullptr};
-  const char* ac = assocClass.c_str();
   switch (r.op) {
     case Operation::Associators:
       if (ft->associators == nullptr) return notSupported(r);
@@ -134,23 +133,27 @@ Outcome callAssociationMi(CMPIAssociationMI* mi, const CMPIBroker* mb, const Req
   return finish(f, st);
 }
 
-// Association request for one association class.
+// Association request to one provider. A registered provider gets the request's association
+// class, as SFCB passes it on; without a registration each class's provider is asked for its
+// own class.
 Outcome associationFor(ProviderTable& table, const CMPIBroker* mb, const Request& r,
-                       const std::string& assocClass) {
-  auto mi = table.mi(assocClass, MiKind::Association, r.context);
+                       const ProviderCall& call, bool registered) {
+  auto mi = table.mi(call.provider, MiKind::Association, r.context);
   if (auto* failure = std::get_if<Outcome>(&mi)) return std::move(*failure);
+  const char* assocClass = registered ? cstr(r.assocClass) : call.className.c_str();
   return callAssociationMi(static_cast<CMPIAssociationMI*>(std::get<void*>(mi)), mb, r,
                            assocClass);
 }
 
-// A non-association request to the provider of its path's class.
-Outcome callFor(ProviderTable& table, const CMPIBroker* broker, const Request& request) {
+// A non-association request to `provider`, for the class its path names.
+Outcome callFor(ProviderTable& table, const CMPIBroker* broker, const Request& request,
+                const std::string& provider) {
   if (request.op == Operation::InvokeMethod) {
-    auto mi = table.mi(request.path.className, MiKind::Method, request.context);
+    auto mi = table.mi(provider, MiKind::Method, request.context);
     if (auto* failure = std::get_if<Outcome>(&mi)) return std::move(*failure);
     return callMethodMi(static_cast<CMPIMethodMI*>(std::get<void*>(mi)), broker, request);
   }
-  auto mi = table.mi(request.path.className, MiKind::Instance, request.context);
+  auto mi = table.mi(provider, MiKind::Instance, request.context);
   if (auto* failure = std::get_if<Outcome>(&mi)) return std::move(*failure);
   return callInstanceMi(static_cast<CMPIInstanceMI*>(std::get<void*>(mi)), broker, request);
 }
@@ -167,14 +170,14 @@ Outcome invokeMi(ProviderTable& table, const Dispatch& dispatch, const CMPIBroke
   Outcome merged;
   std::optional<Outcome> firstFailure;
   bool anySuccess = false;
-  for (const auto& cls : std::get<std::vector<std::string>>(targets)) {
+  for (const auto& call : std::get<std::vector<ProviderCall>>(targets)) {
     Outcome o;
     if (association) {
-      o = associationFor(table, broker, request, cls);
+      o = associationFor(table, broker, request, call, dispatch.registered());
     } else {
       Request own = request;
-      own.path.className = cls;
-      o = callFor(table, broker, own);
+      own.path.className = call.className;
+      o = callFor(table, broker, own, call.provider);
     }
     if (!o.ok()) {
       if (!tolerant) return o;

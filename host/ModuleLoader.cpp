@@ -129,10 +129,13 @@ void ModuleLoader::pin() const {
 std::optional<std::string> ModuleLoader::factoryFor(const std::string& className,
                                                     MiKind kind) const {
   const std::string tail = std::string(kCreate) + miKindSuffix(kind);
-  for (const std::string& candidate :
-       {className + kProviderSuffix + tail, className + tail}) {
-    // The exported spelling wins, so "nrvtavo_chip" finds "NRVTAVO_Chip_...".
+  const std::string candidates[] = {className + kProviderSuffix + tail, className + tail};
+  // The exported spelling wins, so "nrvtavo_chip" finds "NRVTAVO_Chip_..."; a provider name
+  // ("NRVTAVO_Chip_Provider") finds its factory as the second candidate without a dlsym.
+  for (const std::string& candidate : candidates) {
     if (auto it = byLowerName_.find(lowerName(candidate)); it != byLowerName_.end()) return it->second;
+  }
+  for (const std::string& candidate : candidates) {
     if (symbol(candidate) != nullptr) return candidate;
   }
   return std::nullopt;

@@ -52,8 +52,8 @@ class ModuleLoader {
   void pin() const;
 
   // The factory that serves `className`: "<Class>_Provider_Create_<Kind>MI", else the alias
-  // "<Class>_Create_<Kind>MI"; class names match case-insensitively. nullopt when neither
-  // resolves.
+  // "<Class>_Create_<Kind>MI"; class names match case-insensitively. A provider name finds
+  // "<Provider>_Create_<Kind>MI" the same way. nullopt when neither resolves.
   std::optional<std::string> factoryFor(const std::string& className, MiKind kind) const;
   // Classes (spelled as exported) that have a factory of this kind.
   std::vector<std::string> classesWith(MiKind kind) const;

@@ -6,8 +6,9 @@ Output, in --out (the build's generated/schema folder):
   <Class>.h           flat instance struct per class (and method-call structs)
   Classes.h           includes every <Class>.h
   Repository.h        declares cimple::nrv_meta_repository
-  ProviderClasses.h   X-macro lists of the provider classes (and, with --lists,
-                      who serves each: catalogue, hand-written, not yet built)
+  ProviderClasses.h   X-macro lists of the provider classes, the name spaces of
+                      the associations (and, with --lists, who serves each:
+                      catalogue, hand-written, not yet built)
   CatalogueGroups.h   with --lists: X-macros of the catalogue's map groups
   MetaDecls.h         extern declarations of every feature record
   MetaTables_<n>.cpp  the Meta_* records, split into a few translation units
@@ -327,6 +328,10 @@ def emit_provider_classes(schema, prefix, lists=None):
     out += xlist("NRV_FOR_EACH_PROVIDER_CLASS", [rc.name for rc in provided])
     out += xlist("NRV_FOR_EACH_ASSOCIATION_PROVIDER_CLASS", [rc.name for rc in provided if rc.is_association()])
     out += xlist("NRV_FOR_EACH_PLAIN_PROVIDER_CLASS", [rc.name for rc in provided if not rc.is_association()])
+    out.append("// Each association class with the name spaces the CIMOM's registration names for it.")
+    out += xlist("NRV_FOR_EACH_ASSOCIATION_NAME_SPACES",
+                 ['%s, "%s"' % (rc.name, " ".join(registration.namespaces_of(rc, schema)))
+                  for rc in provided if rc.is_association()])
     out.append("#define NRV_PROVIDER_CLASS_COUNT %d" % len(provided))
     if lists:
         for macro, comment, names in SERVED_MACROS:

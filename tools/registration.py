@@ -3,7 +3,7 @@
 - the SFCB provider registration: one entry per class the module serves (the
   classes of the generated provider lists), typed "instance method" plus
   "association" for association classes, in the namespaces its instances
-  live in;
+  live in; the association classes all name the module's association router;
 - the module's MOF for each namespace: every module class for the module's
   namespace; for the interop namespace the classes registered there and the
   module classes they derive from or refer to (DMTF classes come from the
@@ -93,13 +93,24 @@ def declared_in(schema, provided, with_platform=False):
     return out
 
 
+# The provider name every association class is registered under: the module's
+# association router hands each request to the classes' own providers, so SFCB,
+# which calls a provider name once per associators or references request, makes
+# one provider call where it would make one per association class.
+ASSOCIATION_ROUTER = "NRVTAVO_Association_Router"
+
+
+def provider_name(rc):
+    return ASSOCIATION_ROUTER if rc.is_association() else rc.name + "_Provider"
+
+
 def registration_text(provided, schema, location):
-    out = ["# SFCB provider registration of %s: one entry per provider." % location,
+    out = ["# SFCB provider registration of %s: one entry per class." % location,
            "# Generated from the module's class schema; do not edit.", ""]
     for rc in provided:
         kinds = "instance association method" if rc.is_association() else "instance method"
         out += ["[%s]" % rc.name,
-                "   provider: %s_Provider" % rc.name,
+                "   provider: %s" % provider_name(rc),
                 "   location: %s" % location,
                 "   type: %s" % kinds,
                 "   namespace: %s" % " ".join(namespaces_of(rc, schema)),

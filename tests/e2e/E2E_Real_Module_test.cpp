@@ -33,8 +33,11 @@ TEST(RealModule, LoadsAndEveryProvidersFactoriesResolve) {
     EXPECT_TRUE(host.resolves(c + "_Provider_Create_MethodMI")) << c;
     EXPECT_EQ(host.resolves(c + "_Provider_Create_AssociationMI"), associations.count(c) == 1) << c;
   }
-  // The factories the host lists are exactly those of the provider classes.
-  size_t expected = 2 * 2 * all_classes.size() + 2 * associations.size();
+  // The factories the host lists are exactly those of the provider classes and the
+  // association router's three.
+  for (const char* kind : {"Instance", "Method", "Association"})
+    EXPECT_TRUE(host.resolves(std::string("NRVTAVO_Association_Router_Create_") + kind + "MI")) << kind;
+  size_t expected = 2 * 2 * all_classes.size() + 2 * associations.size() + 3;
   EXPECT_EQ(host.factorySymbols().size(), expected);
 }
 

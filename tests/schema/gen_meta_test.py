@@ -253,6 +253,8 @@ class CimomView(unittest.TestCase):
                 for n in names:
                     with open(os.path.join(root, n)) as f:
                         files[os.path.relpath(os.path.join(root, n), os.path.join(out, "share"))] = f.read()
+            with open(os.path.join(out, "ProviderClasses.h")) as f:
+                files["ProviderClasses.h"] = f.read()
             return files
 
     def test_registration_names_each_provider_with_its_types_and_namespaces(self):
@@ -268,6 +270,12 @@ class CimomView(unittest.TestCase):
         self.assertEqual(entries["NRVTAVO_Profile"]["namespace"], "root/pg_interop")
         self.assertEqual(entries["NRVTAVO_PortConforms"]["type"], "instance association method")
         self.assertEqual(entries["NRVTAVO_PortConforms"]["namespace"], "root/norvane root/pg_interop")
+        # Every association class under the one router, which knows the same namespaces.
+        self.assertEqual(entries["NRVTAVO_PortConforms"]["provider"], "NRVTAVO_Association_Router")
+
+    def test_the_router_learns_each_associations_namespaces_from_the_registration(self):
+        self.assertIn('X(NRVTAVO_PortConforms, "root/norvane root/pg_interop")',
+                      self.share()["ProviderClasses.h"])
 
     def test_interop_mof_and_repository_hold_what_the_interop_classes_need(self):
         files = self.share()
