@@ -3,11 +3,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 
 #include "host/CimTree.h"
 #include "host/Host.h"
@@ -331,18 +335,66 @@ std::string formatInstance(const InstanceData& instance) {
   return out + "};\n";
 }
 
+namespace {
+
+// One command on a loaded host.
+int runOn(Host& host, const Command& c, std::ostream& out, std::ostream& err) {
+  auto op = operations().find(c.op);
+  if (op == operations().end()) return usage("unknown operation " + c.op, err);
+  // Keys are read against the module's classes, as a CIMOM reads them.
+  auto path = parsePath(c.pathText, kDefaultNameSpace, host.keySchema());
+  if (auto* e = std::get_if<TextError>(&path)) return usage(e->message, err);
+  return op->second(host, c, std::get<PathData>(path), out, err);
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::trunc) << text;
+}
+
+// batch <dir>: one command per input line, "NAME<TAB>op<TAB>path[<TAB>argument...]", each
+// answered into <dir>/NAME.host, NAME.host.err and NAME.host.rc (its exit status). One module
+// load serves them all. A NAME that is not a plain file name is refused.
+int runBatch(Host& host, const std::string& dir, std::istream& in, std::ostream& err) {
+  int worst = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty()) continue;
+    std::vector<std::string> fields;
+    for (size_t start = 0;;) {
+      const size_t tab = line.find('\t', start);
+      fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+      if (tab == std::string::npos) break;
+      start = tab + 1;
+    }
+    const std::string& name = fields.front();
+    if (name.empty() || name[0] == '.' || name.find('/') != std::string::npos || fields.size() < 3) {
+      worst = std::max(worst, usage("batch: bad line: " + line, err));
+      continue;
+    }
+    std::ostringstream answer, problems;
+    auto parsed = parseCommand({fields.begin() + 1, fields.end()});
+    const int status = std::holds_alternative<UsageError>(parsed)
+                           ? usage(std::get<UsageError>(parsed).message, problems)
+                           : runOn(host, std::get<Command>(parsed), answer, problems);
+    const std::string base = dir + "/" + name + ".host";
+    writeFile(base, answer.str());
+    writeFile(base + ".err", problems.str());
+    writeFile(base + ".rc", std::to_string(status) + "\n");
+    worst = std::max(worst, status);
+  }
+  return worst;
+}
+
+}  // namespace
+
 int runCimClient(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   auto parsed = parseCommand(args);
   if (auto* e = std::get_if<UsageError>(&parsed)) return usage(e->message, err);
   const Command& c = std::get<Command>(parsed);
-  auto op = operations().find(c.op);
-  if (op == operations().end()) return usage("unknown operation " + c.op, err);
+  if (c.op != "batch" && operations().find(c.op) == operations().end())
+    return usage("unknown operation " + c.op, err);
   auto host = std::make_unique<Host>(modulePath(c));
   if (!host->catalogError().empty()) err << "nrv-cim: warning: " << host->catalogError() << "\n";
-  // Keys are read against the module's classes, as a CIMOM reads them.
-  auto path = parsePath(c.pathText, kDefaultNameSpace, host->keySchema());
-  if (auto* e = std::get_if<TextError>(&path)) return usage(e->message, err);
-  const int status = op->second(*host, c, std::get<PathData>(path), out, err);
+  const int status = c.op == "batch" ? runBatch(*host, c.pathText, std::cin, err) : runOn(*host, c, out, err);
   // What was printed stays printed whatever the module does while it unloads.
   out.flush();
   err.flush();

@@ -4,7 +4,10 @@
 //   nrv-cim [options] <op> <path> [Name=value ...]
 //   nrv-cim [options] cm <path> <Method> [Arg=value ...]   (or <Method>.Arg=value,Arg2=value)
 //   nrv-cim [options] tree <path> [depth=N] [AssocClass[:Role],...]   (see host/CimTree.h)
-//   ops: ei ein gi ai ain ri rin ci mi di cm tree
+//   nrv-cim [options] batch <dir>   one command per line of standard input,
+//                                    "NAME<TAB>op<TAB>path[<TAB>arg...]", answered into
+//                                    <dir>/NAME.host, NAME.host.err, NAME.host.rc
+//   ops: ei ein gi ai ain ri rin ci mi di cm tree batch
 //   values: "text", true/false, numbers, {a,b} arrays; Name:type=value gives the CIM type
 //   (uint16, string[], datetime, ref ...). Untyped method arguments are sent as strings;
 //   mi reads the types of the current instance. Default namespace "root/norvane".

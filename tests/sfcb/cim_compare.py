@@ -10,7 +10,8 @@ CIM status code; instances are sets of (class, {property: value}) with null
 properties dropped (SFCB fills in every property of the class, the module only
 those it has); object paths lose wbemcli's host:port prefix and have their keys
 sorted; names compare without regard to case; arrays are element lists (so a
-scalar is a one-element list: wbemcli prints both alike).
+scalar is a one-element list: wbemcli prints both alike); reals compare as
+real32 values; the time statistics were sampled at is left out.
 
 Usage: cim_compare.py [--xfail NAME]... DIR NAME[=OP] ...   (OP: the wbemcli
 operation, default NAME's prefix up to the first '-'). Prints a side-by-side
@@ -22,6 +23,7 @@ XPASS when they agree).
 import os
 import re
 import socket
+import struct
 import sys
 
 # CMPI return codes as nrv-cim names them = CIM status codes as wbemcli prints them.
@@ -77,8 +79,13 @@ def canonical_scalar(text):
     if low in ("true", "false"):
         return low
     try:
-        return repr(float(value)) if re.search(r"[.eE]", value) else str(int(value))
-    except ValueError:
+        if not re.search(r"[.eE]", value):
+            return str(int(value))
+        # wbemcli prints a real32 with its own digits ("0.49700001", "15.0"), nrv-cim
+        # with a double's ("0.4970000088214874", "15"): both are compared as a real32.
+        number = struct.unpack("f", struct.pack("f", float(value)))[0]
+        return str(int(number)) if number.is_integer() else repr(number)
+    except (ValueError, OverflowError):
         return canonical_path(value) if looks_like_path(value) else value
 
 
@@ -174,8 +181,12 @@ def nrvcim_instances(text):
     return out
 
 
+# Properties that say when a value was sampled: two reads never agree on them.
+SAMPLED = {"statistictime"}
+
+
 def instance_key(cls, props):
-    return (cls.split(":")[-1], tuple(sorted(props.items())))
+    return (cls.split(":")[-1], tuple(sorted((k, v) for k, v in props.items() if k not in SAMPLED)))
 
 
 def normalised(directory, name, op, tool):

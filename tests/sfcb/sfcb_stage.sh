@@ -135,7 +135,7 @@ nrv_cim() {
       timeout 60 "$build/bin/nrv-cim" "$@"
 }
 asked=()
-ask() {
+ask_sfcb() {  # ask_sfcb NAME OP PATH [ARG...]: SFCB's answer only
   local name=$1 op=$2 path=$3; shift 3
   set +e
   local try rc
@@ -148,6 +148,12 @@ ask() {
     break
   done
   echo "$rc" > "$out/$name.sfcb.rc"
+  set -e
+}
+ask() {
+  local name=$1 op=$2 path=$3; shift 3
+  ask_sfcb "$name" "$op" "$path" "$@"
+  set +e
   nrv_cim "$op" "$path" "$@" > "$out/$name.host" 2> "$out/$name.host.err"
   echo $? > "$out/$name.host.rc"
   set -e
@@ -183,6 +189,32 @@ for entry in "${sources[@]}"; do
   [ -n "$source" ] || { say "no $tag to start associations from"; exit 1; }
   for op in ai ain ri rin; do ask "$op-$tag" "$op" "$source"; done
 done
+
+# Associations without an association class from one instance of every class that is not an
+# association and has instances: SFCB asks every association provider registered in the
+# namespace, the stand-in does as SFCB does; both must find the same. nrv-cim answers each
+# batch in one process.
+ask_batch() {  # ask_batch FILE: lines "NAME<TAB>op<TAB>path", asked through wbemcli and nrv-cim
+  local name op path
+  while IFS=$'\t' read -r name op path; do
+    ask_sfcb "$name" "$op" "$path"
+    asked+=("$name=$op")
+  done < "$1"
+  nrv_cim batch "$out" < "$1" 2> "$work/batch.err" || true
+}
+t=$SECONDS
+awk '/^\[/ { cls = substr($1, 2, length($1) - 2) }
+     /^ *type:/ { assoc = / association/ }
+     /^ *namespace:/ { if (!assoc) printf "src-%s\tein\t%s:%s\n", cls, $2, cls }' "$reg" > "$work/classes.tsv"
+mkdir -p "$work/sources"
+nrv_cim batch "$work/sources" < "$work/classes.tsv" 2> "$work/batch.err" || true
+while IFS=$'\t' read -r name _ _; do
+  source=$(head -n 1 "$work/sources/$name.host" 2> /dev/null || true)
+  [ -n "$source" ] || continue
+  for op in ai ain ri rin; do printf '%s-every-%s\t%s\t%s\n' "$op" "${name#src-}" "$op" "$source"; done
+done < "$work/classes.tsv" > "$work/every.tsv"
+ask_batch "$work/every.tsv"
+say "associations from $(($(wc -l < "$work/every.tsv") / 4)) classes' instances asked in $((SECONDS - t))s"
 
 # 6. the setting survives a restart of sfcbd (nrv-cim: the next process)
 stop_sfcbd
