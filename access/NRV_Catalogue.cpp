@@ -2,6 +2,8 @@
 // of an instance's class, and making instances and associations.
 #include "access/NRV_Catalogue.h"
 
+#include "access/NRV_CatalogueText.h"
+
 #include "schema/CIM_ComputerSystem.h"
 
 namespace cimple {
@@ -13,7 +15,7 @@ const Instance* NRV_Catalogue::hostSystem() {
 
 bool NRV_Catalogue::insert(Instance* instance) {
   if (instance == nullptr) return false;
-  if (map(*instance->meta_class).insert(instance) >= 0) return true;
+  if (admitInstance(map(*instance->meta_class), instance) >= 0) return true;
   destroy(instance);
   return false;
 }

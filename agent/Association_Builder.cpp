@@ -3,6 +3,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "access/NRV_CatalogueText.h"
+
 namespace cimple {
 
 namespace {
@@ -106,7 +108,7 @@ Instance* build_association(Catalogue_Build& build, Instance_Map& map, const Met
   ref(b);
   reference_slot(association, ends.first) = a;
   reference_slot(association, ends.second) = b;
-  if (map.insert(association) >= 0) return association;
+  if (admitInstance(map, association) >= 0) return association;
   NRV_LOG(NRV_CRIT, "%s", insert_failed_text(mc).c_str());
   destroy(association);
   return nullptr;

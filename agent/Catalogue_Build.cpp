@@ -3,6 +3,7 @@
 #include <cstdarg>
 
 #include "access/NRV_Catalogue.h"
+#include "access/NRV_CatalogueText.h"
 
 namespace cimple {
 
@@ -24,7 +25,7 @@ Instance* Catalogue_Build::endpoint(const Instance* end) {
 
 Instance* insert_into(Instance_Map& map, Instance* instance, const char* failure) {
   if (instance == nullptr) return nullptr;
-  if (map.insert(instance) >= 0) return instance;
+  if (admitInstance(map, instance) >= 0) return instance;
   if (failure)
     NRV_LOG(NRV_CRIT, "%s", failure);
   else

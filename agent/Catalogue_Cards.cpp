@@ -15,24 +15,23 @@ namespace cimple {
 namespace {
 
 NRVTAVO_Card* make_card(const Function_View& fn) {
-  const AdapterAttributes& a = fn.a;
   auto* card = NRVTAVO_Card::create(true);
   card->Tag.set(fn.serial());
   card->CreationClassName.set("NRVTAVO_Card");
   card->ElementName.set(format_text("NRV TAVO:%s:%s", fn.model().c_str(), fn.serial().c_str()));
-  card->Name.set(fn.model());
-  card->Model.set(fn.model());
-  card->PartNumber.set(fn.model());
+  set_known(card->Name, fn.a.knownText(RM_HA_MODEL));
+  set_known(card->Model, fn.a.knownText(RM_HA_MODEL));
+  set_known(card->PartNumber, fn.a.knownText(RM_HA_MODEL));
   card->SerialNumber.set(fn.serial());
   card->OtherIdentifyingInfo.set(fn.serial());
   card->NRVSerialNumber.set(fn.serial());
-  card->Manufacturer.set(fn.manufacturer());
-  card->Version.set(a.text(RM_HA_HARDWARE_VERSION));
-  card->Description.set(fn.model_description());
-  card->VendorSpecID.set(a.integer(RM_HA_VENDOR_SPECIFIC_ID));
-  card->DeviceID.set(a.integer(RM_HA_DEVICE_ID));
-  card->ModelID.set(a.integer(RM_HA_MODEL_ID));
-  card->BoardTemperature.set(static_cast<sint32>(a.integer(RM_HA_BOARD_TEMPERATURE)));
+  set_known(card->Manufacturer, fn.a.knownText(RM_HA_MANUFACTURER));
+  set_known(card->Version, fn.a.knownText(RM_HA_HARDWARE_VERSION));
+  set_known(card->Description, fn.a.knownText(RM_HA_MODEL_DESCRIPTION));
+  set_known(card->VendorSpecID, fn.a.knownInteger(RM_HA_VENDOR_SPECIFIC_ID));
+  set_known(card->DeviceID, fn.a.knownInteger(RM_HA_DEVICE_ID));
+  set_known(card->ModelID, fn.a.knownInteger(RM_HA_MODEL_ID));
+  set_known(card->BoardTemperature, fn.a.knownInteger(RM_HA_BOARD_TEMPERATURE));
   card->HostingBoard.set(false);
   card->PackageType.set(9);
   return card;
@@ -43,23 +42,28 @@ NRVTAVO_PhysicalPackage* make_package(const Function_View& fn) {
   package->Tag.set(fn.serial());
   package->CreationClassName.set("NRVTAVO_PhysicalPackage");
   package->ElementName.set(format_text("NRV TAVO Package:%s:%s", fn.model().c_str(), fn.serial().c_str()));
-  package->Manufacturer.set(fn.manufacturer());
-  package->Model.set(fn.model());
+  set_known(package->Manufacturer, fn.a.knownText(RM_HA_MANUFACTURER));
+  set_known(package->Model, fn.a.knownText(RM_HA_MODEL));
   package->SerialNumber.set(fn.serial());
-  package->PartNumber.set(fn.model());
-  package->Version.set(fn.a.text(RM_HA_HARDWARE_VERSION));
+  set_known(package->PartNumber, fn.a.knownText(RM_HA_MODEL));
+  set_known(package->Version, fn.a.knownText(RM_HA_HARDWARE_VERSION));
   package->PackageType.set(9);
   return package;
 }
 
+// Null when the library did not tell one of its keys.
 NRVTAVO_Product* make_product(const Function_View& fn) {
+  for (const uint16_t key : {RM_HA_MODEL, RM_HA_MANUFACTURER, RM_HA_HARDWARE_VERSION}) {
+    const std::string* text = fn.a.knownText(key);
+    if (text == nullptr || text->empty()) return nullptr;
+  }
   auto* product = NRVTAVO_Product::create(true);
   product->Name.set(fn.model());
   product->IdentifyingNumber.set(fn.serial());
   product->Vendor.set(fn.manufacturer());
   product->Version.set(fn.a.text(RM_HA_HARDWARE_VERSION));
   product->ElementName.set(format_text("NRV TAVO Product:%s:%s", fn.model().c_str(), fn.serial().c_str()));
-  product->Description.set(fn.model_description());
+  set_known(product->Description, fn.a.knownText(RM_HA_MODEL_DESCRIPTION));
   return product;
 }
 
@@ -69,12 +73,12 @@ NRVTAVO_Chip* make_chip(const Function_View& fn) {
   chip->Tag.set(fn.chip_tag());
   chip->CreationClassName.set("NRVTAVO_Chip");
   chip->ElementName.set(format_text("NRV TAVO ASIC:%s:%s", fn.model().c_str(), fn.serial().c_str()));
-  chip->Name.set(fn.model());
-  chip->Model.set(fn.model());
-  chip->Manufacturer.set(fn.manufacturer());
-  chip->Description.set(fn.model_description());
+  set_known(chip->Name, fn.a.knownText(RM_HA_MODEL));
+  set_known(chip->Model, fn.a.knownText(RM_HA_MODEL));
+  set_known(chip->Manufacturer, fn.a.knownText(RM_HA_MANUFACTURER));
+  set_known(chip->Description, fn.a.knownText(RM_HA_MODEL_DESCRIPTION));
   chip->SerialNumber.set(fn.serial());
-  chip->SubAdapterId.set(fn.sub_adapter());
+  set_known(chip->SubAdapterId, fn.a.knownText(RM_HA_SUBADAPTER_NUMBER));
   chip->OASCapability.set(0);
   chip->TemperatureUnit.set("Celsius");
   if (static_cast<sint32>(temperature) > 0) chip->BoardTemperature.set(static_cast<sint32>(temperature));
@@ -88,7 +92,7 @@ NRVTAVO_PhysicalConnector* make_connector(const Function_View& fn) {
   connector->CreationClassName.set("NRVTAVO_PhysicalConnector");
   connector->ElementName.set(connector->Tag.value);
   connector->Name.set(format_text("LocalPhysicalPort:%u", number));
-  connector->Manufacturer.set(fn.manufacturer());
+  set_known(connector->Manufacturer, fn.a.knownText(RM_HA_MANUFACTURER));
   connector->SerialNumber.set(fn.serial());
   return connector;
 }
@@ -105,7 +109,7 @@ NRVTAVO_PortController* make_controller(const Catalogue_Build& build, const Func
   controller->ProtocolDescription.set("Multiple Protocols FCoE+NIC,iSCSI+NIC,NIC");
   controller->OtherIdentifyingInfo.set({String(fn.port_key())});
   controller->IdentifyingDescriptions.set({"SerialNumber:PhysicalPortNumber"});
-  controller->PhyLinkDownReason.set(fn.p.integer(RM_PA_PHY_LINK_DOWN_REASON));
+  set_known(controller->PhyLinkDownReason, fn.p.knownInteger(RM_PA_PHY_LINK_DOWN_REASON));
   controller->EnabledState.set(2);
   controller->OperationalStatus.set({2});
   return controller;

@@ -34,6 +34,14 @@ void for_each_function(ProviderAgent& agent, uint32_t type, const char* skipped,
 
 // The card, chip and physical port of a function; null when one is missing.
 Physical_Port_Entry* physical_side(Catalogue_Build& build, const Function_View& fn, bool storage, bool strict) {
+  // Cards, chips and physical ports are told apart by the serial number: a
+  // function whose serial number could not be read is skipped rather than
+  // merged into another card.
+  if (fn.a.knownText(RM_HA_SERIAL_NUMBER) == nullptr || fn.serial().empty()) {
+    NRV_LOG(NRV_ERR, "Serial number of adapter %s unknown, skipping port %s", fn.adapter.getAdapterName().c_str(),
+            fn.name().c_str());
+    return nullptr;
+  }
   Card_Entry* card = ensure_card(build, fn);
   if (card == nullptr) return nullptr;
   Chip_Entry* chip = ensure_chip(build, fn, *card);

@@ -4,15 +4,20 @@
 //
 // Contract: a view only; the adapter and port (and so the attribute sets) must
 // outlive it.  A function whose attribute sets could not be read shows empty
-// texts and zeros.
+// texts and zeros through the named texts; values a catalogue publishes go
+// through set_known, which leaves a property null when its read failed.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "access/RM_Attributes.h"
 #include "data/NRV_Adapter.h"
 #include "data/NRV_Port.h"
+#include "framework/Array.h"
+#include "framework/Instance.h"
+#include "framework/String.h"
 
 namespace cimple {
 
@@ -40,6 +45,43 @@ struct Function_View {
   std::string chip_tag() const { return sub_adapter().empty() ? serial() : serial() + ":" + sub_adapter(); }
   // "SerialNumber:PhysicalPortNumber", the key of the physical port.
   std::string port_key() const { return serial() + ":" + std::to_string(physical_port()); }
+};
+
+// Sets `property` to the value that was read, converted by `convert`; leaves
+// it as it was (null on a new instance) when the read failed: a value the
+// library did not deliver is never published.
+template <class T, class Convert>
+void set_known(Property<T>& property, std::optional<uint32_t> value, Convert convert) {
+  if (value) property.set(static_cast<T>(convert(*value)));
+}
+template <class T>
+void set_known(Property<T>& property, std::optional<uint32_t> value) {
+  set_known(property, value, [](uint32_t v) { return v; });
+}
+// A text that was read and is not empty.
+inline void set_known(Property<String>& property, const std::string* text) {
+  if (text != nullptr && !text->empty()) property.set(String(*text));
+}
+
+// The value and description arrays of an identity (OtherIdentifyingInfo and
+// IdentifyingDescriptions, IdentityInfoValue and IdentityInfoType): a value
+// that was not read (null or empty) drops its description with it, so the
+// two arrays stay paired and never carry an empty entry.
+struct Identity_Pairs {
+  Array<String> values;
+  Array<String> descriptions;
+  void add(const std::string* value, const char* description) {
+    if (value == nullptr || value->empty()) return;
+    values.append(String(*value));
+    descriptions.append(String(description));
+  }
+  void add(const std::string& value, const char* description) { add(&value, description); }
+  // Both stay null when no pair was added.
+  void set(Property<Array<String>>& value_property, Property<Array<String>>& description_property) const {
+    if (values.size() == 0) return;
+    value_property.set(values);
+    description_property.set(descriptions);
+  }
 };
 
 // The management library's handle of the port named `device_id` (its

@@ -47,7 +47,7 @@ bool create_static_assignment(Catalogue_Build& build, const Function_View& fn, I
   data->ProtocolIFType.set(4096);
   data->IPv4Address.set(fn.p.text(RM_PA_IPV4_ADDRESS));
   data->SubnetMask.set(fn.p.text(RM_PA_SUBNET_MASK));
-  data->GatewayIPv4Address.set(fn.p.text(RM_PA_GATEWAY_ADDRESS));
+  set_known(data->GatewayIPv4Address, fn.p.knownText(RM_PA_GATEWAY_ADDRESS));
   Instance* inserted = insert_logged(build.agent, data);
   if (inserted == nullptr) return false;
   associate<NRVTAVO_IPProtocolEndpointIPAssignmentSettingData>(build, interface, endpoint, assignment);
@@ -80,7 +80,7 @@ bool create_ip_endpoint(Catalogue_Build& build, const Function_View& fn, Instanc
   ip->IPv4Address.set(address);
   ip->Address.set(address);
   ip->SubnetMask.set(fn.p.text(RM_PA_SUBNET_MASK));
-  ip->GatewayAddress.set(fn.p.text(RM_PA_GATEWAY_ADDRESS));
+  set_known(ip->GatewayAddress, fn.p.knownText(RM_PA_GATEWAY_ADDRESS));
   ip->AddressOrigin.set(dhcp ? 4 : 3);
   ip->AddressType.set(1);  // IPv4
   ip->ProtocolIFType.set(4096);

@@ -25,33 +25,43 @@ D* make_hosted(const Catalogue_Build& build, const char* creation_class_name) {
   return device;
 }
 
-// Status, speeds and identity every port kind shares.
+// Status, speeds and identity every port kind shares; what the library did
+// not deliver stays null.
 template <class P>
 void set_port_values(P* port, const Function_View& fn, bool fcoe) {
-  const Port_Status status = port_status(fn.p.integer(RM_PA_PORT_STATE), fcoe);
-  port->OperationalStatus.set({status.operational_status});
-  port->StatusDescriptions.set({status.description});
-  port->EnabledState.set(enabled_state(fn.p.integer(RM_PA_PHYSICAL_PORT_STATE)));
+  if (const auto state = fn.p.knownInteger(RM_PA_PORT_STATE)) {
+    const Port_Status status = port_status(*state, fcoe);
+    port->OperationalStatus.set({status.operational_status});
+    port->StatusDescriptions.set({status.description});
+  }
+  set_known(port->EnabledState, fn.p.knownInteger(RM_PA_PHYSICAL_PORT_STATE), enabled_state);
   port->RequestedState.set(12);
-  port->Speed.set(speed_bps(fn.p.integer(RM_PA_PORT_SPEED)));
-  port->MaxSpeed.set(speed_bps(fn.p.integer(RM_PA_PORT_SUPPORTED_SPEED)));
-  port->PortNumber.set(static_cast<uint16>(fn.physical_port()));
-  port->Generation.set(fn.a.integer(RM_HA_PCI_FUNCTION_NUMBER));
-  port->Description.set(fcoe ? fn.model() : fn.model_description());
+  set_known(port->Speed, fn.p.knownInteger(RM_PA_PORT_SPEED), speed_bps);
+  set_known(port->MaxSpeed, fn.p.knownInteger(RM_PA_PORT_SUPPORTED_SPEED), speed_bps);
+  set_known(port->PortNumber, fn.a.knownInteger(RM_HA_PORT_NUMBER));
+  set_known(port->Generation, fn.a.knownInteger(RM_HA_PCI_FUNCTION_NUMBER));
+  set_known(port->Description, fn.a.knownText(fcoe ? RM_HA_MODEL : RM_HA_MODEL_DESCRIPTION));
 }
 
-// LocationIndicator from the beacon: 2 on, 3 off, 4 unknown.
+// LocationIndicator from the beacon: 2 on, 3 off, 4 (not supported) for a
+// beacon the adapter reports as not available, 0 (unknown) when it cannot be
+// read.
 uint16 beacon_indicator(const std::string& device_id) {
   HBA_NAME handle{};
   if (!port_handle(device_id, handle, "NRVTAVO_Ethernetport::Id2HBAName failed",
                    "NRVTAVO_Ethernetport::str2HBAName failed"))
-    return 4;
+    return 0;
   HBA_UINT32 state = 0;
   if (RM_DiagBeaconState(handle, &state) != 0) {
     NRV_LOG(NRV_DBG, "NRVTAVO_DiagTestFunc::GetBeaconLEDState failed");
-    return 4;
+    return 0;
   }
-  return state == 3 ? 2 : state == 2 ? 3 : 4;
+  switch (state) {
+    case 3: return 2;
+    case 2: return 3;
+    case 1: return 4;
+    default: return 0;
+  }
 }
 
 void create_vlan_endpoint(Catalogue_Build& build, const Function_View& fn, Instance* lan) {
@@ -86,16 +96,18 @@ Instance* create_ethernet_port(Catalogue_Build& build, const Function_View& fn, 
   port->InstanceID.set(format_text("%s:%s", fn.model().c_str(), id.c_str()));
   port->ElementName.set(format_text("%s %s Port %u", fn.model().c_str(), iscsi ? "iscsi" : "nic", fn.physical_port()));
   set_port_values(port, fn, false);
-  port->DetailedStatus.set(static_cast<uint16>(fn.p.integer(RM_PA_PORT_STATE)));
-  port->PhysicalPortSpeed.set(port->Speed.value);
-  port->FunctionalPortSpeed.set(fn.p.text(RM_PA_FUNC_PORT_SPEED));
-  const std::string& mac = fn.p.text(RM_PA_PERMANENT_MAC_ADDRESS);
-  port->PermanentAddress.set(mac);
-  port->NetworkAddresses.set({String(mac)});
+  set_known(port->DetailedStatus, fn.p.knownInteger(RM_PA_PORT_STATE));
+  if (!port->Speed.is_null()) port->PhysicalPortSpeed.set(port->Speed.value);
+  set_known(port->FunctionalPortSpeed, fn.p.knownText(RM_PA_FUNC_PORT_SPEED));
+  if (const std::string* mac = fn.p.knownText(RM_PA_PERMANENT_MAC_ADDRESS); mac && !mac->empty()) {
+    port->PermanentAddress.set(*mac);
+    port->NetworkAddresses.set({String(*mac)});
+  }
   port->LinkTechnology.set(2);  // Ethernet
-  port->ActiveMaximumTransmissionUnit.set(fn.p.integer(RM_PA_CURRENT_MTU));
-  port->SupportedMaximumTransmissionUnit.set(fn.p.integer(RM_PA_MAXIMUM_MTU));
-  port->SRIOVState.set(static_cast<uint16>(fn.p.integer(RM_PA_SRIOV_STATE)));
+  set_known(port->ActiveMaximumTransmissionUnit, fn.p.knownInteger(RM_PA_CURRENT_MTU));
+  set_known(port->SupportedMaximumTransmissionUnit, fn.p.knownInteger(RM_PA_MAXIMUM_MTU));
+  set_known(port->SRIOVState, fn.p.knownInteger(RM_PA_SRIOV_STATE));
+  // The port's function has a known serial number (physical_side).
   port->OtherIdentifyingInfo.set({String(fn.chip_tag()), String(fn.port_key()), String(fn.serial())});
   port->IdentifyingDescriptions.set({"SerialNumber + Sub-AdapterID", "SerialNumber:PhysicalPortNumber", "SerialNumber"});
   port->CapabilityDescriptions.set({"AlertOnLan", "WakeOnLan", "FailOver"});
@@ -120,11 +132,11 @@ Instance* create_lan_endpoint(Catalogue_Build& build, const Function_View& fn, I
   auto* lan = make_hosted<NRVTAVO_LANEndpoint>(build, "NRVTAVO_LANEndpoint");
   lan->Name.set(id);
   lan->ElementName.set(format_text("LAN Endpoint:%s", id.c_str()));
-  lan->MACAddress.set(fn.p.text(RM_PA_PERMANENT_MAC_ADDRESS));
+  set_known(lan->MACAddress, fn.p.knownText(RM_PA_PERMANENT_MAC_ADDRESS));
   lan->ProtocolIFType.set(6);  // ethernetCsmacd
   lan->OtherTypeDescription.set("Ethernet CSMA/CD");
   lan->EnabledState.set(2);
-  lan->MaxDataSize.set(fn.p.integer(RM_PA_CURRENT_MTU));
+  set_known(lan->MaxDataSize, fn.p.knownInteger(RM_PA_CURRENT_MTU));
   Instance* endpoint = insert_instance(build.agent, lan);
   if (endpoint == nullptr) return nullptr;
   auto* caps = NRVTAVO_EnabledLogicalElementCapabilities::create(true);
@@ -149,13 +161,18 @@ Instance* create_fc_port(Catalogue_Build& build, const Function_View& fn, Physic
   port->ElementName.set(format_text("%s FCoE Port %u", fn.model().c_str(), fn.physical_port()));
   set_port_values(port, fn, true);
   port->UsageRestriction.set(4);
-  const FC_Port_Type type = fc_port_type(fn.p.integer(RM_PA_PORT_TYPE));
-  port->PortType.set(type.port_type);
-  port->OtherPortType.set(type.other);
+  if (const auto hba_type = fn.p.knownInteger(RM_PA_PORT_TYPE)) {
+    const FC_Port_Type type = fc_port_type(*hba_type);
+    port->PortType.set(type.port_type);
+    port->OtherPortType.set(type.other);
+  }
   port->PermanentAddress.set(id);
-  port->OtherIdentifyingInfo.set({String(fn.p.text(RM_PA_OS_DEVICE_NAME)), String(fn.a.text(RM_HA_IEEE_ADDRESS)),
-                                  String(fn.port.getSecondaryName()), String(fn.chip_tag())});
-  port->IdentifyingDescriptions.set({"OS Device Name", "NORVANE:IEEE_ADDRESS", "NodeWWN", "SerialNumber + Sub-AdapterID"});
+  Identity_Pairs identity;
+  identity.add(fn.p.knownText(RM_PA_OS_DEVICE_NAME), "OS Device Name");
+  identity.add(fn.a.knownText(RM_HA_IEEE_ADDRESS), "NORVANE:IEEE_ADDRESS");
+  identity.add(fn.port.getSecondaryName(), "NodeWWN");
+  identity.add(fn.chip_tag(), "SerialNumber + Sub-AdapterID");
+  identity.set(port->OtherIdentifyingInfo, port->IdentifyingDescriptions);
   Instance* fc = insert_instance(agent, port);
   if (fc == nullptr) return nullptr;
   associate<NRVTAVO_FCSystemDevice>(build, id, build.host, fc);

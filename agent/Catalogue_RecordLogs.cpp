@@ -24,7 +24,7 @@ NRVTAVO_RecordLog* provider_log(const std::string& host) {
   log->HealthState.set(5);
   log->LogLevel.set(static_cast<uint16>(logger.getLevel()));
   log->LogMode.set(static_cast<uint16>(logger.getMode()));
-  log->TracePath.set(logger.tracePath());
+  if (!logger.tracePath().empty()) log->TracePath.set(logger.tracePath());
   return log;
 }
 

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "access/NRV_CatalogueText.h"
 #include "access/NRV_MethodWrapper.h"
 #include "access/RM_Api.h"
 #include "agent/Association_Builder.h"
@@ -143,7 +144,9 @@ Instance* create_driver_identity(Catalogue_Build& build, const Function_View& fn
   const std::string& version = fn.a.text(RM_HA_DRIVER_VERSION);
   auto* identity = NRVTAVO_SoftwareIdentity::create(true);
   identity->InstanceID.set(format_text(row.instance_format, driver.c_str(), version.c_str()));
-  // Every function of a driver shares its identity.
+  // Every function of a driver shares its identity, found by the key it is
+  // stored under.
+  cleanCatalogueText(identity);
   if (Instance* existing = build.agent.m_NRVTAVO_SoftwareIdentity_map.lookup(identity)) {
     destroy(identity);
     if (kind != Driver_Kind::kIscsi) driver_slot(build, kind) = existing;
@@ -155,20 +158,23 @@ Instance* create_driver_identity(Catalogue_Build& build, const Function_View& fn
   identity->ElementName.set(format_text("%s v%s", driver.c_str(), version.c_str()));
   identity->Description.set(format_text(row.description_format, driver.c_str(), version.c_str()));
   identity->Name.set(row.name);
-  identity->Manufacturer.set(fn.manufacturer());
-  identity->VersionString.set(version);
+  set_known(identity->Manufacturer, fn.a.knownText(RM_HA_MANUFACTURER));
+  set_known(identity->VersionString, fn.a.knownText(RM_HA_DRIVER_VERSION));
   identity->Classifications.set({2});
   identity->ClassificationDescriptions.set({row.classification});
   if (row.type_label) {
-    HBA_UINT32 type = fn.a.integer(NRV_ATTR_DRIVER_TYPE);
+    std::optional<uint32_t> type = fn.a.knownInteger(NRV_ATTR_DRIVER_TYPE);
     if (kind == Driver_Kind::kNic) {
-      type = 0;
-      if (RM_GetDriverType(fn.adapter.getIdentifier(), &type) != 0) type = 0;
+      HBA_UINT32 read = 0;
+      type = RM_GetDriverType(fn.adapter.getIdentifier(), &read) == 0 ? std::optional<uint32_t>(read) : std::nullopt;
     }
-    identity->IdentityInfoType.set(
-        {"NORVANE:DRIVER_NAME", "NORVANE:DRIVER_VERSION", row.type_label, "SoftwareID", "SoftwareStatus"});
-    identity->IdentityInfoValue.set({String(driver), String(version), String(std::to_string(type)),
-                                     identity->InstanceID.value, "2"});
+    Identity_Pairs identity_info;
+    identity_info.add(fn.a.knownText(RM_HA_DRIVER_NAME), "NORVANE:DRIVER_NAME");
+    identity_info.add(fn.a.knownText(RM_HA_DRIVER_VERSION), "NORVANE:DRIVER_VERSION");
+    if (type) identity_info.add(std::to_string(*type), row.type_label);
+    identity_info.add(identity->InstanceID.value.str(), "SoftwareID");
+    identity_info.add("2", "SoftwareStatus");
+    identity_info.set(identity->IdentityInfoValue, identity->IdentityInfoType);
   }
   Instance* inserted = insert_instance(build.agent, identity, "Insert Failed : m_NRVTAVO_SoftwareIdentity_map");
   if (inserted == nullptr) return nullptr;
@@ -192,9 +198,12 @@ Instance* create_firmware_identity(Catalogue_Build& build, const Function_View& 
   identity->VersionString.set(operational);
   identity->Classifications.set({10});
   identity->ClassificationDescriptions.set({"Firmware"});
-  identity->IdentityInfoType.set({"SoftwareID", "SoftwareStatus", "SerialNumber + Sub-AdapterID", "BootCodeVersion"});
-  identity->IdentityInfoValue.set(
-      {identity->Name.value, "2", String(tag), String(fn.a.text(RM_HA_BOOT_IMAGE_VERSION))});
+  Identity_Pairs identity_info;
+  identity_info.add(identity->Name.value.str(), "SoftwareID");
+  identity_info.add("2", "SoftwareStatus");
+  identity_info.add(tag, "SerialNumber + Sub-AdapterID");
+  identity_info.add(fn.a.knownText(RM_HA_BOOT_IMAGE_VERSION), "BootCodeVersion");
+  identity_info.set(identity->IdentityInfoValue, identity->IdentityInfoType);
   Instance* inserted = insert_instance(build.agent, identity, "Insert Failed : m_NRVTAVO_SoftwareIdentity_map");
   if (inserted == nullptr) {
     NRV_LOG(NRV_ERR, "CreateFirmwareIdentityInstance failed");
@@ -209,10 +218,12 @@ Instance* create_flash_image(Catalogue_Build& build, const Function_View& fn) {
   auto* image = NRVTAVO_FlashImageSoftwareIdentity::create(true);
   image->InstanceID.set(format_text("NRV CNA Flash Contents:%s", fn.serial().c_str()));
   image->ElementName.set(image->InstanceID.value);
-  image->Manufacturer.set(fn.manufacturer());
-  image->VersionString.set(fn.a.text(RM_HA_FIRMWARE_ON_FLASH));
-  image->IdentityInfoType.set({"NORVANE:SERIAL_NUMBER", "NORVANE:IPL_FILENAME"});
-  image->IdentityInfoValue.set({String(fn.serial()), String(fn.a.text(RM_HA_IPL_FILENAME))});
+  set_known(image->Manufacturer, fn.a.knownText(RM_HA_MANUFACTURER));
+  set_known(image->VersionString, fn.a.knownText(RM_HA_FIRMWARE_ON_FLASH));
+  Identity_Pairs identity_info;
+  identity_info.add(fn.a.knownText(RM_HA_SERIAL_NUMBER), "NORVANE:SERIAL_NUMBER");
+  identity_info.add(fn.a.knownText(RM_HA_IPL_FILENAME), "NORVANE:IPL_FILENAME");
+  identity_info.set(image->IdentityInfoValue, image->IdentityInfoType);
   return insert_instance(build.agent, image);
 }
 

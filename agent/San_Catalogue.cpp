@@ -53,6 +53,9 @@ Instance* fc_target_endpoint(San_Build& b, const std::string& initiator, const s
   return endpoint;
 }
 
+// READ CAPACITY(10)'s last block address for a unit too large for it.
+constexpr uint64_t kReadCapacity10Unknown = 0xFFFFFFFFull;
+
 Logical_Unit fc_unit(const Target& t) {
   Logical_Unit u;
   u.number = static_cast<uint32_t>(t.getFcpLun() >> 48) & 0x3FFF;
@@ -62,8 +65,13 @@ Logical_Unit fc_unit(const Target& t) {
   u.revision = t.getRevision();
   u.serial = t.getSerialNumber();
   u.os_device = t.getOSDeviceName();
-  u.block_size = t.getBlockLength();
-  u.blocks = t.getBlockLength() ? t.getLastLogicalBlockAddress() + 1 : 0;
+  // A failed READ CAPACITY tells neither; a last block of 0xFFFFFFFF only says
+  // that the unit holds 2^32 blocks or more, which READ CAPACITY(10), the one
+  // the HBA API sends, cannot count: no size rather than a wrong one.
+  if (t.getBlockLength() != 0) {
+    u.block_size = t.getBlockLength();
+    if (t.getLastLogicalBlockAddress() < kReadCapacity10Unknown) u.blocks = t.getLastLogicalBlockAddress() + 1;
+  }
   // The target port and the LUN name the unit whichever initiator reaches it.
   u.identifier = format_text("%s_%016llX_%s_%s", t.getPortName().c_str(), static_cast<unsigned long long>(t.getFcpLun()),
                              u.vendor.c_str(), u.serial.c_str());
@@ -218,8 +226,8 @@ Logical_Unit iscsi_unit(const std::string& port_name, size_t target_index, size_
   u.revision = l.revision;
   u.serial = l.serial;
   u.os_device = l.os_device;
-  u.blocks = l.blocks;
-  u.block_size = l.block_size;
+  if (l.blocks != 0) u.blocks = l.blocks;
+  if (l.block_size != 0) u.block_size = l.block_size;
   u.identifier = format_text("%s:%s:%s:%d", port_name.c_str(), t.name.c_str(), l.serial.c_str(), static_cast<int>(l.lun));
   u.designator = hex_of(l.naa.data(), l.naa.size());
   u.second_identity = format_text("%zu:%zu:%s:%s", target_index, unit_index, t.name.c_str(), port_name.c_str());

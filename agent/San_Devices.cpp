@@ -1,5 +1,8 @@
 #include "agent/San_Devices.h"
 
+#include "access/NRV_CatalogueText.h"
+#include "agent/Catalogue_Function.h"
+
 #include "agent/Catalogue_Services.h"
 #include "logging/Log.h"
 
@@ -52,7 +55,7 @@ Instance* build_path(San_Build& b, const Unit_Row& row, const std::string& label
     ref(end);
     reference_slot(path, refs[i]) = end;
   }
-  path->OSDeviceName.set(u.os_device);
+  if (!u.os_device.empty()) path->OSDeviceName.set(u.os_device);
   path->LogicalUnitNumber.set(static_cast<uint16>(u.number));
   bool fresh = false;
   Instance* made = san_insert(san_map<P>(b.maps), path, fresh);
@@ -78,20 +81,15 @@ Instance* build_unit(San_Build& b, const Logical_Unit& u, const Unit_Row& row, P
   d->ElementName.set(device_name_text(u.device_type, u.number));
   const std::string inquiry = inquiry_text(u);
   d->Description.set(inquiry);
-  Array<String> info = {String(inquiry), String(u.os_device)};
-  Array<String> descriptions = {
-      String(std::is_same_v<D, NRVTAVO_TapeDrive> ? "standard SCSI Inquery data" : "Standard SCSI inquiry data"),
-      String("OS Device Name")};
-  if (!u.second_identity.empty()) {
-    info.append(String(u.second_identity));
-    descriptions.append(String("NORVANE:ISCSI_LUN_PATH"));
-  }
-  d->OtherIdentifyingInfo.set(info);
-  d->IdentifyingDescriptions.set(descriptions);
+  Identity_Pairs identity;
+  identity.add(inquiry, std::is_same_v<D, NRVTAVO_TapeDrive> ? "standard SCSI Inquery data" : "Standard SCSI inquiry data");
+  identity.add(u.os_device, "OS Device Name");
+  identity.add(u.second_identity, "NORVANE:ISCSI_LUN_PATH");
+  identity.set(d->OtherIdentifyingInfo, d->IdentifyingDescriptions);
   if constexpr (requires { d->NumberOfBlocks; }) {
     d->Name.set(device_id);
-    d->BlockSize.set(u.block_size);
-    d->NumberOfBlocks.set(u.blocks);
+    if (u.block_size) d->BlockSize.set(*u.block_size);
+    if (u.blocks) d->NumberOfBlocks.set(*u.blocks);
   }
   if constexpr (requires { d->OtherDeviceType; }) {
     d->DeviceType.set(1);  // Other: the SCSI type is in the name
@@ -161,6 +159,7 @@ std::string device_name_text(uint32_t device_type, uint32_t number) {
 Instance* san_insert(Instance_Map& map, Instance* instance, bool& fresh) {
   fresh = false;
   if (instance == nullptr) return nullptr;
+  cleanCatalogueText(instance);  // looked up by the keys it is stored under
   if (Instance* existing = map.lookup(instance)) {
     destroy(instance);
     return existing;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "agent/Association_Builder.h"
@@ -36,8 +37,9 @@ struct Logical_Unit {
   uint32_t number = 0;  // the LUN
   uint32_t device_type = 0;
   std::string vendor, product, revision, serial, os_device;
-  uint64_t blocks = 0;
-  uint64_t block_size = 0;
+  // Unknown (null in the catalogue) when the unit did not tell them.
+  std::optional<uint64_t> blocks;
+  std::optional<uint64_t> block_size;
   std::string identifier;       // device identifier: unique per unit behind one target port
   std::string designator;       // page 0x83 designator as hex digits; empty when unknown
   std::string second_identity;  // iSCSI: "target:unit:target name:port name"

@@ -233,7 +233,11 @@ bool refresh_fc_port(NRVTAVO_FCPort* port, const Port& data_port) {
   port->OtherPortType.set(fc_type.other);
   NRV_LOG(NRV_DBG, "Fetching Port Speeds.");
   const auto speed = attributes.integer(RM_PA_PORT_SPEED, "RM_GetttributeValue for PortSpeed call failed (%d)");
-  port->Speed.set(speed ? speed_bps(*speed) : 0);
+  // A speed that cannot be read is not known: null, not 0.
+  if (speed)
+    port->Speed.set(speed_bps(*speed));
+  else
+    port->Speed.set_null();
   const auto functional =
       attributes.text(RM_PA_FUNC_PORT_SPEED, "ERROR: RM_GetttributeValue for FunctionalPortSpeed call failed (%d)");
   if (!functional) return false;
@@ -247,43 +251,53 @@ struct Counter_Copy {
   Property<uint64> NRVTAVO_FCPortStatistics::*property;
   int counter;
   uint64_t factor;
-  bool guarded;  // a counter the library did not deliver leaves the property alone
 };
 
 constexpr Counter_Copy kCounterCopies[] = {
-    {&NRVTAVO_FCPortStatistics::PacketsTransmitted, 2, 1, false},
-    {&NRVTAVO_FCPortStatistics::BytesTransmitted, 3, 4, false},
-    {&NRVTAVO_FCPortStatistics::PacketsReceived, 4, 1, false},
-    {&NRVTAVO_FCPortStatistics::BytesReceived, 5, 4, false},
-    {&NRVTAVO_FCPortStatistics::LIPCount, 6, 1, false},
-    {&NRVTAVO_FCPortStatistics::NOSCount, 7, 1, true},
-    {&NRVTAVO_FCPortStatistics::ErrorFrames, 8, 1, false},
-    {&NRVTAVO_FCPortStatistics::DumpedFrames, 9, 1, true},
-    {&NRVTAVO_FCPortStatistics::LinkFailures, 10, 1, false},
-    {&NRVTAVO_FCPortStatistics::LossOfSyncCounter, 11, 1, false},
-    {&NRVTAVO_FCPortStatistics::LossOfSignalCounter, 12, 1, false},
-    {&NRVTAVO_FCPortStatistics::PrimitiveSeqProtocolErrCount, 13, 1, false},
-    {&NRVTAVO_FCPortStatistics::InvalidTransmissionWords, 14, 1, false},
-    {&NRVTAVO_FCPortStatistics::CRCErrors, 15, 1, false},
-    {&NRVTAVO_FCPortStatistics::TxSequences, 16, 1, false},
-    {&NRVTAVO_FCPortStatistics::RxSequences, 17, 1, false},
-    {&NRVTAVO_FCPortStatistics::ExCountOrig, 18, 1, false},
-    {&NRVTAVO_FCPortStatistics::ExCountResp, 19, 1, false},
-    {&NRVTAVO_FCPortStatistics::ActiveXRIs, 20, 1, false},
-    {&NRVTAVO_FCPortStatistics::ActiveRPIs, 21, 1, false},
-    {&NRVTAVO_FCPortStatistics::ElasticBufOverruns, 22, 1, false},
-    {&NRVTAVO_FCPortStatistics::LinkTransitions, 23, 1, false},
-    {&NRVTAVO_FCPortStatistics::PrimitiveSeqTimesouts, 24, 1, false},
-    {&NRVTAVO_FCPortStatistics::ArbitrationTimeouts, 25, 1, false},
+    {&NRVTAVO_FCPortStatistics::PacketsTransmitted, 2, 1},
+    {&NRVTAVO_FCPortStatistics::BytesTransmitted, 3, 4},
+    {&NRVTAVO_FCPortStatistics::PacketsReceived, 4, 1},
+    {&NRVTAVO_FCPortStatistics::BytesReceived, 5, 4},
+    {&NRVTAVO_FCPortStatistics::LIPCount, 6, 1},
+    {&NRVTAVO_FCPortStatistics::NOSCount, 7, 1},
+    {&NRVTAVO_FCPortStatistics::ErrorFrames, 8, 1},
+    {&NRVTAVO_FCPortStatistics::DumpedFrames, 9, 1},
+    {&NRVTAVO_FCPortStatistics::LinkFailures, 10, 1},
+    {&NRVTAVO_FCPortStatistics::LossOfSyncCounter, 11, 1},
+    {&NRVTAVO_FCPortStatistics::LossOfSignalCounter, 12, 1},
+    {&NRVTAVO_FCPortStatistics::PrimitiveSeqProtocolErrCount, 13, 1},
+    {&NRVTAVO_FCPortStatistics::InvalidTransmissionWords, 14, 1},
+    {&NRVTAVO_FCPortStatistics::CRCErrors, 15, 1},
+    {&NRVTAVO_FCPortStatistics::TxSequences, 16, 1},
+    {&NRVTAVO_FCPortStatistics::RxSequences, 17, 1},
+    {&NRVTAVO_FCPortStatistics::ExCountOrig, 18, 1},
+    {&NRVTAVO_FCPortStatistics::ExCountResp, 19, 1},
+    {&NRVTAVO_FCPortStatistics::ActiveXRIs, 20, 1},
+    {&NRVTAVO_FCPortStatistics::ActiveRPIs, 21, 1},
+    {&NRVTAVO_FCPortStatistics::ElasticBufOverruns, 22, 1},
+    {&NRVTAVO_FCPortStatistics::LinkTransitions, 23, 1},
+    {&NRVTAVO_FCPortStatistics::PrimitiveSeqTimesouts, 24, 1},
+    {&NRVTAVO_FCPortStatistics::ArbitrationTimeouts, 25, 1},
 };
 
+// A counter the library did not deliver reads as the not-available value:
+// its property becomes null, whatever an earlier read left in it, and with no
+// counter delivered at all there is no statistic time either.
 void copy_counters(NRVTAVO_FCPortStatistics* stats, const PortStatistics& counters) {
+  bool delivered = false;
   for (const Counter_Copy& c : kCounterCopies) {
     const uint64_t value = counters.counter(c.counter);
-    if (c.guarded && value >= kStatisticNotAvailable) continue;
+    if (value >= kStatisticNotAvailable) {
+      (stats->*c.property).set_null();
+      continue;
+    }
     (stats->*c.property).set(value * c.factor);
+    delivered = true;
   }
-  stats->StatisticTime.set(Datetime::now());
+  if (delivered)
+    stats->StatisticTime.set(Datetime::now());
+  else
+    stats->StatisticTime.set_null();
 }
 
 // ---- driver parameters --------------------------------------------------------------

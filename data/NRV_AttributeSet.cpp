@@ -67,6 +67,17 @@ const std::string& AttributeSet::text(uint16_t key) const {
 
 bool AttributeSet::has(uint16_t key) const { return find(key) != nullptr; }
 
+std::optional<uint32_t> AttributeSet::knownInteger(uint16_t key) const {
+  const Member* m = find(key);
+  if (m == nullptr || m->isText || !m->known) return std::nullopt;
+  return m->value;
+}
+
+const std::string* AttributeSet::knownText(uint16_t key) const {
+  const Member* m = find(key);
+  return m != nullptr && m->isText && m->known ? &m->textValue : nullptr;
+}
+
 AttributeSet::Member& AttributeSet::add(uint16_t key, const char* label, bool isText) {
   // A member read twice (the iSCSI set reads 528 twice) stays one member.
   for (Member& m : m_Members)
@@ -78,12 +89,14 @@ AttributeSet::Member& AttributeSet::add(uint16_t key, const char* label, bool is
 void AttributeSet::setText(NRV_ATTRIBUTE key, std::string value) {
   Member& m = add(key, moduleLabel(key), true);
   m.isText = true;
+  m.known = true;
   m.textValue = std::move(value);
 }
 
 void AttributeSet::setInteger(NRV_ATTRIBUTE key, uint32_t value) {
   Member& m = add(key, moduleLabel(key), false);
   m.isText = false;
+  m.known = true;
   m.value = value;
 }
 
@@ -108,6 +121,7 @@ void AttributeSet::readFields(void* blob, Scope scope, const std::vector<Field>&
         uint32_t v = 0;
         memcpy(&v, value, length < sizeof v ? length : sizeof v);
         m.value = v;
+        m.known = true;
         NRV_DATA_LOG(NRV_DBG, "%s: [ %d ]", f.label, static_cast<int>(v));
         if (f.type == Type::kServiceType)
           NRV_DATA_LOG(NRV_DBG, "PA_PORT_SERVICE_TYPE: [ %d ]", static_cast<int>(v));
@@ -123,6 +137,7 @@ void AttributeSet::readFields(void* blob, Scope scope, const std::vector<Field>&
         m.textValue = f.type == Type::kMac
                           ? hexBytes(static_cast<const uint8_t*>(value), 6, "%02x", ":")
                           : boundedText(value, length);
+        m.known = true;
         NRV_DATA_LOG(NRV_DBG, "%s : [ %s ]", f.label, m.textValue.c_str());
         break;
       }
@@ -133,6 +148,7 @@ void AttributeSet::readFields(void* blob, Scope scope, const std::vector<Field>&
           break;
         }
         m.textValue = hexBytes(static_cast<const uint8_t*>(value), 8, "%02X", "");
+        m.known = true;
         NRV_DATA_LOG(NRV_DBG, "%s : [ %s ]", f.label, m.textValue.c_str());
         break;
       }
@@ -150,9 +166,11 @@ void AttributeSet::readFields(void* blob, Scope scope, const std::vector<Field>&
         snprintf(word, sizeof word, "%08x", fabric.flags);
         Member& name = add(f.number, f.label, true);
         name.textValue = hexBytes(fabric.fabricName, 8, "%02x", ":");
+        name.known = true;
         NRV_DATA_LOG(NRV_DBG, "_FabricName: [ %s ]", name.textValue.c_str());
         Member& flags = add(NRV_ATTR_FABRIC_FLAGS, moduleLabel(NRV_ATTR_FABRIC_FLAGS), true);
         flags.textValue = word;
+        flags.known = true;
         NRV_DATA_LOG(NRV_DBG, "_nFlags: [ %s ]", flags.textValue.c_str());
         break;
       }

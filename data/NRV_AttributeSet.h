@@ -7,11 +7,15 @@
 // of access/RM_Attributes.h), NRV_ATTR_* below for the members the module adds
 // (identifiers, network and initiator settings).  Labels name members in the
 // log only; they differ between kinds for the same number.  A member whose
-// read failed, or that the kind does not carry, answers 0 or the empty text.
+// read failed, or that the kind does not carry, answers 0 or the empty text
+// from integer() and text(), and nothing from knownInteger() and knownText():
+// what a catalogue publishes comes from the latter, so that a failed read
+// leaves its property null instead of a value that was never delivered.
 #pragma once
 
 #include <stdint.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +60,10 @@ class AttributeSet {
   // Whether the set carries the member (read or not); a set whose blob could
   // not be obtained carries none of the blob's members.
   bool has(uint16_t key) const;
+  // The value of a member that was read (or set by the module); nothing when
+  // the member is absent or its read failed.
+  std::optional<uint32_t> knownInteger(uint16_t key) const;
+  const std::string* knownText(uint16_t key) const;
 
   // A number read into two members (the FCoE port's 775) is found as the
   // first; both hold the same value.
@@ -65,6 +73,7 @@ class AttributeSet {
     bool isText;
     uint32_t value;       // integer members
     std::string textValue;  // text members
+    bool known = false;     // read successfully, or set by the module
   };
   const std::vector<Member>& members() const { return m_Members; }
 

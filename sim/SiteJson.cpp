@@ -43,8 +43,26 @@ uint64_t Node::number() const {
 }
 
 std::string Node::text() const {
+  if (j.is_object() && j.size() == 1 && j.contains("bytes")) return Node{j.at("bytes"), path + ".bytes"}.bytes();
   if (!j.is_string()) fail("must be a string");
   return j.get<std::string>();
+}
+
+std::string Node::bytes() const {
+  if (!j.is_string()) fail("must be a string of hex digit pairs");
+  const std::string hex = j.get<std::string>();
+  if (hex.size() % 2 != 0) fail("must be a string of hex digit pairs");
+  std::string out;
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    const auto digit = [&](char c) -> int {
+      if (c >= '0' && c <= '9') return c - '0';
+      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+      fail("must be a string of hex digit pairs");
+    };
+    out += static_cast<char>(digit(hex[i]) * 16 + digit(hex[i + 1]));
+  }
+  return out;
 }
 
 bool Node::flag() const {

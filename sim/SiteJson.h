@@ -34,7 +34,10 @@ struct Node {
   // This node as a value.  Numbers may be JSON numbers or strings in any base
   // std::stoull accepts ("0x0a1b00").
   uint64_t number() const;
+  // A JSON string, or {"bytes": "<hex digit pairs>"} for bytes JSON cannot
+  // carry (invalid UTF-8).
   std::string text() const;
+  std::string bytes() const;
   bool flag() const;
   double real() const;
 

@@ -46,8 +46,8 @@ AttrMap read_attrs(const Node& n) {
       v.fail("key is not an attribute number");
     }
     if (num > UINT16_MAX) v.fail("attribute number out of range");
-    if (value.is_string()) {
-      out[static_cast<uint16_t>(num)] = value.get<std::string>();
+    if (value.is_string() || value.is_object()) {
+      out[static_cast<uint16_t>(num)] = v.text();
     } else {
       const uint64_t x = v.number();
       if (x > UINT32_MAX) out[static_cast<uint16_t>(num)] = x;
