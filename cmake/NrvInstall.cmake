@@ -1,6 +1,7 @@
 # What `cmake --install` lays out for a CIMOM administrator (DESTDIR is honoured):
 #   <NRV_PROVIDER_DIR>/libnorvane_tavo_provider.so       the provider module
 #   share/norvane_tavo_provider/norvane_tavo_provider.reg its SFCB registration
+#   share/norvane_tavo_provider/norvane_tavo_provider-pegasus.mof  its OpenPegasus registration
 #   share/norvane_tavo_provider/mof/*.mof                 its MOF (compiles alone)
 #   share/norvane_tavo_provider/INSTALL                   how to register and run it
 set(NRV_PROVIDER_DIR "lib/cmpi" CACHE STRING

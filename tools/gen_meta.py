@@ -15,9 +15,10 @@ Output, in --out (the build's generated/schema folder):
   Repository.cpp      the repository array
 
 With --share, also the CIMOM's view of the same provider classes
-(registration.py): <location>.reg, the SFCB provider registration, the
-module's MOF per namespace (mof/) and repository.json, the class repository
-of the CIMOM stand-in.
+(registration.py): <location>.reg, the SFCB provider registration,
+<location>-pegasus.mof, the OpenPegasus one, the DMTF classes (mof/dmtf.mof)
+and the module's MOF per namespace (mof/), each in an order a MOF compiler
+takes, and repository.json, the class repository of the CIMOM stand-in.
 
 The class resolution and the layout rule live in meta_model.py, the reading
 and checking of the provider lists in provider_lists.py; this file only
@@ -366,7 +367,8 @@ def write(path, text):
         f.write(text)
 
 
-def generate(mof_files, out_dir, prefix="NRVTAVO_", lists_file=None, share_dir=None, location=None):
+def generate(mof_files, out_dir, prefix="NRVTAVO_", lists_file=None, share_dir=None, location=None,
+             version="0"):
     """Headers are rewritten only when they change, so a schema edit rebuilds
     only what it affects; the .cpp files are the build's declared outputs and
     are always rewritten, so they are newer than every input."""
@@ -387,7 +389,7 @@ def generate(mof_files, out_dir, prefix="NRVTAVO_", lists_file=None, share_dir=N
         write(os.path.join(out_dir, "MetaTables_%d.cpp" % i), emit_chunk(chunk, schema))
     write(os.path.join(out_dir, "Repository.cpp"), emit_repository_cpp(schema))
     if share_dir:
-        registration.write_share(share_dir, schema, provider_classes(schema, prefix), location,
+        registration.write_share(share_dir, schema, provider_classes(schema, prefix), location, version,
                                  write_if_changed)
     return schema
 
@@ -399,10 +401,12 @@ def main():
     ap.add_argument("--share", help="folder for the registration and the class repository")
     ap.add_argument("--location", default="norvane_tavo_provider",
                     help="the module's library name without lib and .so")
+    ap.add_argument("--version", default="0", help="the module's version, for the registrations")
     ap.add_argument("mof", nargs="*", help="MOF files")
     args = ap.parse_args()
     try:
-        generate(args.mof, args.out, lists_file=args.lists, share_dir=args.share, location=args.location)
+        generate(args.mof, args.out, lists_file=args.lists, share_dir=args.share, location=args.location,
+                 version=args.version)
     except (SchemaError, ListsError, mof.MofError) as e:
         sys.exit("gen_meta: %s" % e)
 

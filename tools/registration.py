@@ -4,10 +4,17 @@
   classes of the generated provider lists), typed "instance method" plus
   "association" for association classes, in the namespaces its instances
   live in; the association classes all name the module's association router;
+- the OpenPegasus provider registration, from the same classes and provider
+  names: the provider module, one provider per provider name and one
+  capability per class with the same types and namespaces, as MOF instances
+  for the interop namespace;
 - the module's MOF for each namespace: every module class for the module's
   namespace; for the interop namespace the classes registered there and the
   module classes they derive from or refer to (DMTF classes come from the
-  DMTF declarations or the CIMOM's schema);
+  DMTF declarations, dmtf.mof, or the CIMOM's schema). Every file declares a
+  class after the classes it names (superclass, reference, parameter and
+  embedded-instance classes): OpenPegasus's compiler refuses a name it has not
+  seen yet;
 - repository.json, the class repository the CIMOM stand-in (host/) reads:
   every class with its superclass, whether it is an association, its keys
   with their types and the namespaces it is declared in, so that the stand-in
@@ -27,12 +34,17 @@ import os
 
 import mof
 
-__all__ = ["NAMESPACE", "INTEROP_NAMESPACE", "namespaces_of", "write_share"]
+from meta_model import SchemaError
+
+__all__ = ["NAMESPACE", "INTEROP_NAMESPACE", "namespaces_of", "dependency_order", "write_share"]
 
 NAMESPACE = "root/norvane"
 INTEROP_NAMESPACE = "root/pg_interop"
 INTEROP_ROOT = "CIM_RegisteredProfile"
 DMTF_PREFIX = "CIM_"
+VENDOR = "Norvane"
+# OpenPegasus's PG_ProviderCapabilities.ProviderType values.
+PEGASUS_INSTANCE, PEGASUS_ASSOCIATION, PEGASUS_METHOD = 2, 3, 5
 EMBEDDED_FLAGS = {"FLAG_EMBEDDED_INSTANCE", "FLAG_EMBEDDED_OBJECT"}
 
 
@@ -118,13 +130,79 @@ def registration_text(provided, schema, location):
     return "\n".join(out)
 
 
-def module_mof(schema, names, location, ns):
-    """The module's own classes declared in `ns`, superclasses first."""
-    text = ["// %s: the module's classes in %s." % (location, ns),
-            "// Generated from the module's class schema; do not edit.", ""]
-    text += [mof.format_class(rc.decl) for rc in schema.order
-             if rc.name.lower() in names and not rc.name.startswith(DMTF_PREFIX)]
+def pegasus_instance(class_name, props):
+    body = ["    %s = %s;" % (name, mof.format_value(value)) for name, value in props]
+    return "\n".join(["instance of %s" % class_name, "{"] + body + ["};", ""])
+
+
+def pegasus_registration_text(provided, schema, location, version):
+    """PG_ProviderModule, PG_Provider and PG_ProviderCapabilities instances, compiled
+    into OpenPegasus's interop namespace; the library is lib<location>.so."""
+    out = ["// OpenPegasus provider registration of %s: the provider module, one" % location,
+           "// provider per provider name and one capability per class. Compile it into",
+           "// root/PG_InterOp after the classes.",
+           "// Generated from the module's class schema; do not edit.", "",
+           pegasus_instance("PG_ProviderModule", [
+               ("Name", location), ("Location", location), ("Vendor", VENDOR), ("Version", version),
+               ("InterfaceType", "CMPI"), ("InterfaceVersion", "2.0.0")])]
+    providers = set()
+    for rc in provided:
+        provider = provider_name(rc)
+        types = [PEGASUS_INSTANCE] + ([PEGASUS_ASSOCIATION] if rc.is_association() else []) + [PEGASUS_METHOD]
+        if provider not in providers:
+            providers.add(provider)
+            out.append(pegasus_instance("PG_Provider", [("ProviderModuleName", location), ("Name", provider)]))
+        out.append(pegasus_instance("PG_ProviderCapabilities", [
+            ("ProviderModuleName", location), ("ProviderName", provider), ("CapabilityID", rc.name),
+            ("ClassName", rc.name), ("Namespaces", namespaces_of(rc, schema)), ("ProviderType", types),
+            ("SupportedProperties", None), ("SupportedMethods", None)]))
+    return "\n".join(out)
+
+
+def dependency_order(classes, schema):
+    """`classes` so that each comes after those of them its declaration names; among
+    classes that do not depend on each other the given order stays.  A cycle can be
+    declared in no order and stops the build."""
+    wanted = {rc.name.lower() for rc in classes}
+    out, done, open_ = [], set(), []  # open_: the classes being visited, outermost first
+
+    def visit(rc):
+        low = rc.name.lower()
+        if low in done:
+            return
+        if rc in open_:
+            raise SchemaError("classes name each other, no MOF order declares them: %s"
+                              % " -> ".join(c.name for c in open_[open_.index(rc):] + [rc]))
+        open_.append(rc)
+        for name in classes_used_by(rc):
+            if name.lower() in wanted and name.lower() != low:
+                visit(schema.lookup(name))
+        open_.pop()
+        done.add(low)
+        out.append(rc)
+
+    for rc in classes:
+        visit(rc)
+    return out
+
+
+def mof_text(schema, classes, header):
+    text = header + ["// Generated from the module's class schema; do not edit.", ""]
+    text += [mof.format_class(rc.decl) for rc in dependency_order(classes, schema)]
     return "\n".join(text)
+
+
+def module_mof(schema, names, location, ns):
+    """The module's own classes declared in `ns`."""
+    classes = [rc for rc in schema.order if rc.name.lower() in names and not rc.name.startswith(DMTF_PREFIX)]
+    return mof_text(schema, classes, ["// %s: the module's classes in %s." % (location, ns)])
+
+
+def dmtf_mof(schema):
+    """The DMTF classes of the schema: what the module's classes build on."""
+    classes = [rc for rc in schema.order if rc.name.startswith(DMTF_PREFIX)]
+    return mof_text(schema, classes, ["// The DMTF CIM Schema classes the module's classes derive from or name",
+                                      "// (declarations only)."])
 
 
 def key_record(slot):
@@ -151,18 +229,20 @@ def mof_file_name(location, ns):
     return location + ".mof" if ns == NAMESPACE else "%s_%s.mof" % (location, ns.split("/")[-1])
 
 
-def share_files(schema, provided, location):
+def share_files(schema, provided, location, version):
     """File name (relative to the share folder) -> text."""
     declared = declared_in(schema, provided)
     files = {location + ".reg": registration_text(provided, schema, location),
+             location + "-pegasus.mof": pegasus_registration_text(provided, schema, location, version),
+             os.path.join("mof", "dmtf.mof"): dmtf_mof(schema),
              "repository.json": repository_json(schema, declared_in(schema, provided, with_platform=True))}
     for ns, names in declared.items():
         files[os.path.join("mof", mof_file_name(location, ns))] = module_mof(schema, names, location, ns)
     return files
 
 
-def write_share(share_dir, schema, provided, location, write):
-    for name, text in share_files(schema, provided, location).items():
+def write_share(share_dir, schema, provided, location, version, write):
+    for name, text in share_files(schema, provided, location, version).items():
         path = os.path.join(share_dir, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         write(path, text)

@@ -12,6 +12,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 import gen_meta  # noqa: E402
 import mof  # noqa: E402
+import registration  # noqa: E402
 from meta_model import Schema, SchemaError  # noqa: E402
 from provider_lists import ListsError, ProviderLists  # noqa: E402
 
@@ -295,6 +296,45 @@ class CimomView(unittest.TestCase):
         # where the CIMOM's schema (never the module's MOF) declares them.
         self.assertEqual(classes["PG_Profile"]["namespaces"], ["root/norvane", "root/pg_interop"])
         self.assertNotIn("PG_Profile", interop)
+
+    def test_pegasus_registration_says_what_the_sfcb_one_says(self):
+        text = self.share()["mod-pegasus.mof"]
+        instances = []
+        for block in text.split("instance of ")[1:]:
+            cls, body = block.split("{", 1)
+            props = dict(line.strip().rstrip(";").split(" = ", 1)
+                         for line in body.split("\n};")[0].strip().splitlines())
+            instances.append((cls.strip(), props))
+        modules = [p for c, p in instances if c == "PG_ProviderModule"]
+        self.assertEqual(len(modules), 1)
+        self.assertEqual((modules[0]["Location"], modules[0]["InterfaceType"]), ('"mod"', '"CMPI"'))
+        providers = sorted(p["Name"] for c, p in instances if c == "PG_Provider")
+        self.assertEqual(providers, ['"NRVTAVO_Association_Router"', '"NRVTAVO_Port_Provider"',
+                                     '"NRVTAVO_Profile_Provider"', '"NRVTAVO_Setting_Provider"'])
+        caps = {p["ClassName"]: p for c, p in instances if c == "PG_ProviderCapabilities"}
+        self.assertEqual(caps['"NRVTAVO_PortConforms"']["ProviderType"], "{ 2, 3, 5 }")
+        self.assertEqual(caps['"NRVTAVO_PortConforms"']["Namespaces"], '{ "root/norvane", "root/pg_interop" }')
+        self.assertEqual(caps['"NRVTAVO_Port"']["ProviderType"], "{ 2, 5 }")
+        self.assertEqual(caps['"NRVTAVO_Profile"']["Namespaces"], '{ "root/pg_interop" }')
+        self.assertEqual(caps['"NRVTAVO_Port"']["ProviderName"], '"NRVTAVO_Port_Provider"')
+        self.assertEqual(caps['"NRVTAVO_PortConforms"']["ProviderName"], '"NRVTAVO_Association_Router"')
+
+    def test_mof_declares_each_class_after_the_classes_it_names(self):
+        # By name, each association would come before a class it refers to.
+        files = self.share()
+        for name, first, then in (("dmtf.mof", "CIM_RegisteredProfile", "CIM_ElementConformsToProfile"),
+                                  ("mod.mof", "NRVTAVO_Profile", "NRVTAVO_PortConforms"),
+                                  ("mod_pg_interop.mof", "NRVTAVO_Profile", "NRVTAVO_PortConforms")):
+            text = files[os.path.join("mof", name)]
+            self.assertLess(text.index("class %s " % first), text.index("class %s " % then), name)
+        s = schema("""class T_Err { string Text; };
+            class T_A { [EmbeddedInstance ( "T_Err" )] string Last; uint32 Do([IN] T_B REF Target); };
+            class T_B : T_Base { }; class T_Base { };""")
+        self.assertEqual([rc.name for rc in registration.dependency_order(s.order, s)],
+                         ["T_Err", "T_Base", "T_B", "T_A"])
+        loop = schema("class T_A { T_B REF Other; }; class T_B { T_A REF Other; };")
+        with self.assertRaisesRegex(SchemaError, "T_A -> T_B -> T_A|T_B -> T_A -> T_B"):
+            registration.dependency_order(loop.order, loop)
 
 
 if __name__ == "__main__":
