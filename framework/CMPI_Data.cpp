@@ -348,26 +348,26 @@ int value_to_cmpi(const CMPI_Env& env, const Value& value, CMPI_Out_Value& out, 
     }
     out.value.array = array;
     out.type = static_cast<CMPIType>(element_type | CMPI_ARRAY);
+    // Each element goes in as the array's own type (a CMPIString into a string array):
+    // OpenPegasus refuses any other, where SFCB converts.  An element that cannot be made
+    // or set fails the whole value, which is then left out, rather than sent with a hole.
     for (size_t i = 0; i < elements.size(); ++i) {
       if constexpr (std::is_same_v<T, Instance*>) {
         if (elements[i] == nullptr) continue;  // stays a null element
       }
-      if constexpr (std::is_same_v<T, String>) {
-        // As CMPI_chars (the value pointer is the C string, as CIMOMs read it) the CIMOM
-        // makes the element itself: no CMPIString to create, hand over and track.
-        const auto* chars = reinterpret_cast<const CMPIValue*>(elements[i].c_str());
-        if (CMSetArrayElementAt(array, static_cast<CMPICount>(i), chars, CMPI_chars).rc != CMPI_RC_OK)
-          CIMPLE_WARN("CMSetArrayElementAt() failed");
-        continue;
-      }
       CMPI_Out_Value element;
       if (element_to_cmpi(env, elements[i], embedded, element) != 0) {
         CIMPLE_WARN("element conversion failed");
-        continue;
+        out.reset();
+        return -1;
       }
       CMPIStatus set_rc = CMSetArrayElementAt(array, static_cast<CMPICount>(i), &element.value, element.type);
-      if (set_rc.rc != CMPI_RC_OK) CIMPLE_WARN("CMSetArrayElementAt() failed");
-      else element.hand_over();  // the array may hold the element itself, not a copy
+      if (set_rc.rc != CMPI_RC_OK) {
+        CIMPLE_WARN("CMSetArrayElementAt() failed");
+        out.reset();
+        return -1;
+      }
+      element.hand_over();  // the array may hold the element itself, not a copy
     }
     return 0;
   });

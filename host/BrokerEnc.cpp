@@ -72,8 +72,8 @@ CMPIString* newString(const CMPIBroker* mb, const char* data, CMPIStatus* rc) {
 
 CMPIArray* newArray(const CMPIBroker* mb, CMPICount size, CMPIType type, CMPIStatus* rc) {
   if (!validBroker(mb, rc)) return nullptr;
-  CMPIType element = static_cast<CMPIType>(type & ~CMPI_ARRAY);
-  if (element == CMPI_chars) element = CMPI_string;
+  const CMPIType made = static_cast<CMPIType>(type & ~CMPI_ARRAY);
+  const CMPIType element = made == CMPI_chars ? CMPIType(CMPI_string) : made;
   Datum probe;
   if (element == CMPI_null || element == CMPI_ptr ||
       datumFromCmpi(nullptr, element, probe) != CMPI_RC_OK) {
@@ -82,6 +82,7 @@ CMPIArray* newArray(const CMPIBroker* mb, CMPICount size, CMPIType type, CMPISta
   ArrayData data;
   data.elementType = element;
   data.elements.assign(size, Datum::null(element));
+  data.takesChars = made == CMPI_chars;
   setStatus(rc, CMPI_RC_OK);
   return makeArray(mb, std::move(data));
 }

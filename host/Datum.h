@@ -132,6 +132,10 @@ struct InstanceData {
 struct ArrayData {
   CMPIType elementType = CMPI_null;
   std::vector<Datum> elements;
+  // Made for C strings (CMNewArray with CMPI_chars): its elements are set as CMPI_chars and
+  // held as strings. Any other array takes only its element type: OpenPegasus refuses a C
+  // string set into an array of CMPI strings, where SFCB converts it.
+  bool takesChars = false;
 };
 
 // "uint16", "string[]", ... for a CMPI type code; "unknown" for codes outside the standard.

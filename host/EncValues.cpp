@@ -124,10 +124,8 @@ CMPIStatus arraySet(const CMPIArray* a, CMPICount index, const CMPIValue* value,
   auto* o = registry().find<EncArray>(a);
   if (o == nullptr) return makeStatus(CMPI_RC_ERR_INVALID_HANDLE);
   if (index >= o->data().elements.size()) return makeStatus(CMPI_RC_ERR_NO_SUCH_PROPERTY);
-  const CMPIType stored = type == CMPI_chars ? CMPIType(CMPI_string) : type;
-  if ((type & CMPI_ARRAY) != 0 || stored != o->data().elementType) {
-    return makeStatus(CMPI_RC_ERR_TYPE_MISMATCH);
-  }
+  const CMPIType taken = o->data().takesChars ? CMPIType(CMPI_chars) : o->data().elementType;
+  if (type != taken) return makeStatus(CMPI_RC_ERR_TYPE_MISMATCH);
   Datum d;
   const CMPIrc rc = datumFromCmpi(value, type, d);
   if (rc != CMPI_RC_OK) return makeStatus(rc);

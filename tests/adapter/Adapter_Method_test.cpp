@@ -156,7 +156,9 @@ TEST_F(Methods, ArraysAndReferenceParametersArriveAndNullElementsAreSkipped) {
 TEST_F(Methods, AWronglyTypedArrayIsSkippedNotCrashed) {
   CMPIArgs* in = args();
   CMPIArray* values = fake::new_array(1, CMPI_string);
-  CMSetArrayElementAt(values, 0, "10", CMPI_chars);
+  CMPIValue ten;
+  ten.string = fake::new_string("10");
+  CMSetArrayElementAt(values, 0, &ten, CMPI_string);  // the array keeps the string
   CMPIValue array;
   array.array = values;
   CMAddArg(in, "MinBWValues", &array, CMPI_stringA);

@@ -71,10 +71,17 @@ TEST_F(Conversions, InstancesSurviveTheRoundTripThroughCmpi) {
   NRVTAVO_Card* card = make_card("A1");
   card->OperationalStatus.set(Array<uint16>{2, 6});
   card->InstallDate.set(Datetime::interval(93784000005ull));
+  card->StatusDescriptions.set(Array<String>{"OK", "Degraded"});
   CMPI_Ptr<CMPIObjectPath> p;
   CMPI_Ptr<CMPIInstance> ci;
   ASSERT_EQ(make_cmpi_object_path(broker_.get(), card, kNs, p), CMPI_RC_OK);
   ASSERT_EQ(make_cmpi_instance(broker_.get(), card, kNs, p.get(), nullptr, ci), CMPI_RC_OK);
+  // String elements go in as CMPI strings: the broker, as OpenPegasus does, refuses
+  // C strings in an array made for CMPI strings.
+  CMPIData texts = fake::property_of(ci.get(), "StatusDescriptions");
+  ASSERT_EQ(texts.type, CMPI_stringA);
+  ASSERT_EQ(CMGetArraySize(texts.value.array, nullptr), 2u);
+  EXPECT_EQ(fake::text_of(CMGetArrayElementAt(texts.value.array, 1, nullptr)), "Degraded");
   Instance* back = nullptr;
   ASSERT_EQ(make_cimple_instance(CMPI_Env{broker_.get(), nullptr, kNs}, &NRVTAVO_Card::static_meta_class, p.get(),
                                  ci.get(), back),
@@ -82,6 +89,7 @@ TEST_F(Conversions, InstancesSurviveTheRoundTripThroughCmpi) {
   EXPECT_TRUE(key_eq(card, back));
   auto* copy = static_cast<NRVTAVO_Card*>(back);
   EXPECT_EQ(copy->OperationalStatus.value, card->OperationalStatus.value);
+  EXPECT_EQ(copy->StatusDescriptions.value, card->StatusDescriptions.value);
   EXPECT_EQ(copy->InstallDate.value.ascii(), "00000001020304.000005:000");
   EXPECT_EQ(copy->PoweredOn.value, true);
   EXPECT_TRUE(copy->Height.is_null());

@@ -176,10 +176,15 @@ CMPIData array_at(const CMPIArray* a, CMPICount i, CMPIStatus* rc) {
 CMPIStatus array_set(const CMPIArray* a, CMPICount i, const CMPIValue* value, CMPIType type) {
   auto* f = const_cast<FArray*>(static_cast<const FArray*>(a));
   if (i >= f->elements.size()) return fail(CMPI_RC_ERR_NO_SUCH_PROPERTY);
-  if (type != f->type && !(type == CMPI_chars && f->type == CMPI_string)) return fail(CMPI_RC_ERR_TYPE_MISMATCH);
+  // As OpenPegasus: only the array's own type (C strings only into an array made for them).
+  if (type != f->type) return fail(CMPI_RC_ERR_TYPE_MISMATCH);
+  drop_data(f->elements[i]);
+  if (value != nullptr && (type & CMPI_ENC) && type != CMPI_chars) {
+    f->elements[i] = CMPIData{type, CMPI_goodValue, *value};  // the element itself, as CIMOMs keep it
+    return ok();
+  }
   Entries one;
   store(one, "e", value, type);
-  drop_data(f->elements[i]);
   f->elements[i] = one[0].second;
   return ok();
 }
@@ -454,8 +459,9 @@ CMPIArray* new_array(CMPICount size, CMPIType type) {
   auto* a = new FArray;
   a->hdl = a;
   a->ft = &kArrayFT;
-  a->type = type == CMPI_chars ? CMPI_string : type;
-  a->elements.assign(size, CMPIData{a->type, CMPI_nullValue, {}});
+  a->type = type;
+  const CMPIType held = type == CMPI_chars ? CMPIType(CMPI_string) : type;
+  a->elements.assign(size, CMPIData{held, CMPI_nullValue, {}});
   return a;
 }
 

@@ -61,6 +61,19 @@ TEST(RealModule, ChipEnumerationThroughTheClientAnswersTheSampleSitesChips) {
   EXPECT_EQ(run.err.find("CMPI_RC_ERR"), std::string::npos) << run.err;
 }
 
+// The host, as OpenPegasus does, refuses an array element set with a type other than the
+// array's and leaves it null: string arrays arrive whole only when the module sets CMPI
+// strings into them.
+TEST(RealModule, StringArraysArriveWithEveryElement) {
+  auto profiles = nrv::host::test::runClient({"-m", real_module(), "ei", "root/pg_interop:NRVTAVO_RegisteredProfile"});
+  EXPECT_EQ(profiles.status, 0) << profiles.err;
+  EXPECT_NE(profiles.out.find("AdvertiseTypeDescriptions = {\"SLP\"};"), std::string::npos) << profiles.out;
+  auto vpd = nrv::host::test::runClient({"-m", real_module(), "ei", "root/norvane:NRVTAVO_VitalProductData"});
+  EXPECT_EQ(vpd.status, 0) << vpd.err;
+  EXPECT_NE(vpd.out.find("VPDTags = {\"8282\", \"V0\", \"V1\", \"VB\"};"), std::string::npos) << vpd.out;
+  for (const auto* run : {&profiles, &vpd}) EXPECT_EQ(run->out.find("NULL"), std::string::npos) << run->out;
+}
+
 // Without the management library the module serves what needs none: the
 // settings answer, so a client can tell a missing library from a host
 // without adapters, and adapter classes answer an empty success, so a

@@ -50,14 +50,27 @@ TEST_F(EncObjectsTest, ReleasedAndForeignHandlesAreRefused) {
   EXPECT_EQ(rc.rc, CMPI_RC_OK);
 }
 
-TEST_F(EncObjectsTest, StringArrayTakesCharsAndStrings) {
+// As OpenPegasus: an element goes in only as the type the array was made for, so a C string
+// set into an array of CMPI strings is refused and the element stays null.
+TEST_F(EncObjectsTest, AnArrayTakesOnlyTheTypeItWasMadeFor) {
   CMPIArray* a = CMNewArray(mb, 2, CMPI_stringA, &rc);
   ASSERT_EQ(CMGetArrayType(a, nullptr), CMPI_string);
-  EXPECT_EQ(CMSetArrayElementAt(a, 0, "one", CMPI_chars).rc, CMPI_RC_OK);
+  EXPECT_EQ(CMSetArrayElementAt(a, 0, "one", CMPI_chars).rc, CMPI_RC_ERR_TYPE_MISMATCH);
+  EXPECT_TRUE(CMGetArrayElementAt(a, 0, nullptr).state & CMPI_nullValue);
+  CMPIString* one = CMNewString(mb, "one", nullptr);
+  EXPECT_EQ(CMSetArrayElementAt(a, 0, &one, CMPI_string).rc, CMPI_RC_OK);
   CMPIString* two = CMNewString(mb, "two", nullptr);
   EXPECT_EQ(CMSetArrayElementAt(a, 1, &two, CMPI_string).rc, CMPI_RC_OK);
   EXPECT_STREQ(CMGetCharPtr(CMGetArrayElementAt(a, 0, nullptr).value.string), "one");
   EXPECT_STREQ(CMGetCharPtr(CMGetArrayElementAt(a, 1, nullptr).value.string), "two");
+  // An array made for C strings takes them, and only them; it holds CMPI strings.
+  CMPIArray* chars = CMNewArray(mb, 1, CMPI_charsA, &rc);
+  EXPECT_EQ(CMSetArrayElementAt(chars, 0, &one, CMPI_string).rc, CMPI_RC_ERR_TYPE_MISMATCH);
+  EXPECT_EQ(CMSetArrayElementAt(chars, 0, "three", CMPI_chars).rc, CMPI_RC_OK);
+  EXPECT_STREQ(CMGetCharPtr(CMGetArrayElementAt(chars, 0, nullptr).value.string), "three");
+  CMPIArray* numbers = CMNewArray(mb, 1, CMPI_uint16, &rc);
+  CMPIUint32 wide = 7;
+  EXPECT_EQ(CMSetArrayElementAt(numbers, 0, &wide, CMPI_uint32).rc, CMPI_RC_ERR_TYPE_MISMATCH);
   // SFCB keeps the element object itself: releasing it leaves the array unusable.
   CMRelease(two);
   CMGetArrayElementAt(a, 0, &rc);

@@ -79,7 +79,7 @@ CMPIInstance *tst_widget_instance(const CMPIBroker *b, const char *ns, const Tst
     CMPIInstance *ci = CMNewInstance(b, op, NULL);
     CMPIArray *tags;
     CMPIDateTime *created;
-    CMPIString *label;
+    CMPIString *label, *tag;
     char text[96];
     if (ci == NULL) return NULL;
     if (props != NULL) CMSetPropertyFilter(ci, props, keys);
@@ -88,8 +88,10 @@ CMPIInstance *tst_widget_instance(const CMPIBroker *b, const char *ns, const Tst
     CMSetProperty(ci, "Count", &w->count, CMPI_uint16);
     CMSetProperty(ci, "Enabled", &w->enabled, CMPI_boolean);
     tags = CMNewArray(b, 2, CMPI_string, NULL);
-    CMSetArrayElementAt(tags, 0, "red", CMPI_chars);
-    CMSetArrayElementAt(tags, 1, w->id, CMPI_chars);
+    tag = CMNewString(b, "red", NULL);
+    CMSetArrayElementAt(tags, 0, &tag, CMPI_string);
+    tag = CMNewString(b, w->id, NULL);
+    CMSetArrayElementAt(tags, 1, &tag, CMPI_string);
     CMSetProperty(ci, "Tags", &tags, CMPI_stringA);
     created = CMNewDateTimeFromChars(b, "20240102030405.000000+000", NULL);
     CMSetProperty(ci, "Created", &created, CMPI_dateTime);
