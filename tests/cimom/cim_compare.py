@@ -1,23 +1,26 @@
 #!/usr/bin/env python3
-"""Compares what SFCB answered (through wbemcli) with what the CIMOM stand-in
-answered (through nrv-cim) for the same requests.
+"""Compares what a real CIMOM answered (SFCB or OpenPegasus, through wbemcli
+or OpenPegasus's cimcli) with what the CIMOM stand-in answered (through
+nrv-cim) for the same requests.
 
 For each request NAME the stage left in DIR:
-  NAME.sfcb, NAME.sfcb.err, NAME.sfcb.rc   wbemcli -nl: stdout, stderr, exit status
-  NAME.host, NAME.host.err, NAME.host.rc   nrv-cim:     stdout, stderr, exit status
+  NAME.cimom, NAME.cimom.err, NAME.cimom.rc   the CIMOM's client: stdout, stderr, exit status
+  NAME.cimom.client                           which client: wbemcli (-nl) or cimcli (MOF)
+  NAME.host, NAME.host.err, NAME.host.rc      nrv-cim:     stdout, stderr, exit status
 Both answers are brought to one form before they are compared: an error is its
 CIM status code; instances are sets of (class, {property: value}) with null
-properties dropped (SFCB fills in every property of the class, the module only
-those it has); object paths lose wbemcli's host:port prefix and have their keys
+properties dropped (a CIMOM fills in every property of the class, the module
+only those it has); object paths lose the host:port prefix and have their keys
 sorted; names compare without regard to case; arrays are element lists (so a
 scalar is a one-element list: wbemcli prints both alike); reals compare as
 real32 values; the time statistics were sampled at is left out.
 
-Usage: cim_compare.py [--xfail NAME]... DIR NAME[=OP] ...   (OP: the wbemcli
-operation, default NAME's prefix up to the first '-'). Prints a side-by-side
-table and, for every difference, both normalised answers; exit status 1 when
-any differ, except requests named with --xfail (expected to differ: XFAIL, or
-XPASS when they agree).
+Usage: cim_compare.py [--cimom LABEL] [--xfail NAME]... DIR NAME[=OP] ...
+(LABEL heads the CIMOM's column; OP: the wbemcli operation, default NAME's
+prefix up to the first '-'). Prints a side-by-side table and, for every
+difference, both normalised answers; exit status 1 when any differ, except
+requests named with --xfail (expected to differ: XFAIL, or XPASS when they
+agree).
 """
 
 import os
@@ -136,11 +139,14 @@ def canonical_path(text):
     return "%s:%s.%s" % (ns.lower(), cls.lower(), ",".join(sorted(bindings)))
 
 
-def error_of(rc, err, tool):
+def error_of(rc, err, client):
     if rc == 0:
         return None
-    if tool == "sfcb":
+    if client == "wbemcli":
         m = re.search(r"Cim: \((\d+)\)", err)
+        return ("error", int(m.group(1))) if m else ("error", "exit %d: %s" % (rc, err.strip()[:200]))
+    if client == "cimcli":
+        m = re.search(r"CIMException: .* Code= (\d+)", err)
         return ("error", int(m.group(1))) if m else ("error", "exit %d: %s" % (rc, err.strip()[:200]))
     m = re.match(r"\s*(CMPI_RC_\w+)", err)
     code = RC_CODES.get(m.group(1)) if m else None
@@ -164,20 +170,22 @@ def wbemcli_instances(text):
     return out
 
 
-def nrvcim_instances(text):
-    out, current = [], None
-    for line in text.splitlines():
-        m = re.match(r"instance of (\w+) \{", line)
-        if m:
-            current = (None, {})
-            cls = m.group(1).lower()
-            out.append((cls, current[1]))
-            continue
-        m = re.match(r"\s+(\w+) = (.*);$", line)
-        if m and current is not None:
-            v = canonical_value(m.group(2))
+def mof_instances(text):
+    """Instances as MOF, nrv-cim's and cimcli's: "instance of C" and "{", then
+    "Name = value;" statements up to "};".  cimcli folds long lines, a string as
+    '"' newline '"': the pieces are joined again."""
+    out = []
+    text = "\n".join(l for l in text.splitlines() if not l.lstrip().startswith("//"))
+    # cimcli writes the NULL of an EmbeddedInstance property without its ';'
+    text = re.sub(r"= NULL\n", "= NULL;\n", text)
+    for cls, body in re.findall(r"instance of (\w+)\s*\{(.*?)\n\s*\};", text, re.S):
+        props = {}
+        for statement in split_top(re.sub(r'"[ \t]*\n\s*"', "", body), ";"):
+            name, eq, value = statement.partition("=")
+            v = canonical_value(" ".join(value.split("\n"))) if eq else None
             if v is not None:
-                current[1][m.group(1).lower()] = v
+                props[name.strip().lower()] = v
+        out.append((cls.lower(), props))
     return out
 
 
@@ -189,18 +197,22 @@ def instance_key(cls, props):
     return (cls.split(":")[-1], tuple(sorted((k, v) for k, v in props.items() if k not in SAMPLED)))
 
 
-def normalised(directory, name, op, tool):
-    base = os.path.join(directory, "%s.%s" % (name, tool))
-    text = open(base).read() if os.path.exists(base) else ""
-    err = open(base + ".err").read() if os.path.exists(base + ".err") else ""
-    rc = int(open(base + ".rc").read().strip() or 1) if os.path.exists(base + ".rc") else 1
-    error = error_of(rc, err, tool)
+def read(path, default=""):
+    return open(path).read() if os.path.exists(path) else default
+
+
+def normalised(directory, name, op, side):
+    base = os.path.join(directory, "%s.%s" % (name, side))
+    text, err = read(base), read(base + ".err")
+    rc = int(read(base + ".rc", "1").strip() or 1)
+    client = read(base + ".client", "nrv-cim").strip()
+    error = error_of(rc, err, client)
     if error:
         return error
     if op in PATH_OPS:
         return ("paths", tuple(sorted(canonical_path(l) for l in text.splitlines() if l.strip())))
     if op in INSTANCE_OPS:
-        parse = wbemcli_instances if tool == "sfcb" else nrvcim_instances
+        parse = wbemcli_instances if client == "wbemcli" else mof_instances
         return ("instances", tuple(sorted(instance_key(c, p) for c, p in parse(text))))
     return ("ok",)
 
@@ -214,30 +226,33 @@ def summary(answer):
 
 
 def main():
-    args, xfail = sys.argv[1:], set()
-    while len(args) >= 2 and args[0] == "--xfail":
-        xfail.add(args[1])
+    args, xfail, label = sys.argv[1:], set(), "CIMOM"
+    while len(args) >= 2 and args[0] in ("--xfail", "--cimom"):
+        if args[0] == "--xfail":
+            xfail.add(args[1])
+        else:
+            label = args[1]
         args = args[2:]
     if len(args) < 2:
         sys.exit(__doc__)
     directory, requests = args[0], args[1:]
     differ = 0
-    print("%-28s %-22s %-22s %s" % ("request", "SFCB (wbemcli)", "host (nrv-cim)", "agree"))
+    print("%-28s %-22s %-22s %s" % ("request", label, "host (nrv-cim)", "agree"))
     details = []
     for request in requests:
         name, _, op = request.partition("=")
         op = op or name.split("-")[0]
-        sfcb = normalised(directory, name, op, "sfcb")
+        cimom = normalised(directory, name, op, "cimom")
         host = normalised(directory, name, op, "host")
-        same = sfcb == host
+        same = cimom == host
         if name in xfail:
             verdict = "XPASS" if same else "XFAIL"
         else:
             verdict = "yes" if same else "NO"
             differ += 0 if same else 1
-        print("%-28s %-22s %-22s %s" % (name, summary(sfcb), summary(host), verdict))
+        print("%-28s %-22s %-22s %s" % (name, summary(cimom), summary(host), verdict))
         if not same:
-            details.append("%s:\n  SFCB: %r\n  host: %r" % (name, sfcb, host))
+            details.append("%s:\n  %s: %r\n  host: %r" % (name, label, cimom, host))
     for d in details:
         print(d)
     return 1 if differ else 0

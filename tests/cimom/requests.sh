@@ -1,0 +1,74 @@
+# The requests every real-CIMOM stage sends (tests/sfcb/sfcb_stage.sh,
+# tests/pegasus/pegasus_stage.sh), each to its CIMOM and to the CIMOM stand-in (nrv-cim),
+# whose answers the stage then compares. A request added here runs in every CIMOM.
+#
+# Sourced by a stage after tests/cimom/stage_lib.sh; send_requests uses
+#   ask NAME OP PATH [ARG...]   one request; OP is a wbemcli operation (ei ein gi mi cm ai ain
+#                               ri rin), PATH namespace:class[.keys], NAME unique (it names the
+#                               answers; its prefix up to the first '-' is OP unless said)
+#   ask_batch FILE              one request per line "NAME<TAB>OP<TAB>PATH" (nrv-cim answers
+#                               them all in one process)
+#   first_path CLASS            the first object path of CLASS in root/norvane (nrv-cim's)
+#   restart_cimom               stops the CIMOM and starts it again (its repository and the
+#                               module's files kept)
+# and $share (the installed share folder) and $work (a scratch folder); it leaves
+# "$timeout_setting" (whose current value it changes to 20) for the stage's checks.
+
+setting='root/norvane:NRVTAVO_ProviderConfigSetting'
+timeout_setting="$setting.InstanceID=\"Norvane TAVO Provider:cachetimeout\""
+
+send_requests() {
+  ask ei-setting ei "$setting"
+  ask ein-setting ein "$setting"
+  ask gi-setting gi "$timeout_setting"
+  ask mi-setting mi "$timeout_setting" current=20
+  ask gi-modified gi "$timeout_setting"
+  ask cm-unknown cm "$timeout_setting" NoSuchMethod
+  ask ein-poly-settingdata ein root/norvane:CIM_SettingData
+  ask ei-poly-settingdata ei root/norvane:CIM_SettingData
+  ask ein-poly-managedelement ein root/norvane:CIM_ManagedElement
+  ask ein-interop-profiles ein root/pg_interop:CIM_RegisteredProfile
+  ask ei-interop-profiles ei root/pg_interop:NRVTAVO_RegisteredProfile
+  ask ei-cards ei root/norvane:NRVTAVO_Card
+  # string arrays, element by element
+  ask ei-vpd ei root/norvane:NRVTAVO_VitalProductData
+  ask ei-fru-vpd ei root/norvane:NRVTAVO_FRUVitalProductData
+  ask ei-wrong-namespace ei "root/pg_interop:NRVTAVO_ProviderConfigSetting"
+  ask ei-unknown-namespace ei "root/bogus:NRVTAVO_ProviderConfigSetting"
+  ask mi-unknown-namespace mi "root/bogus:${timeout_setting#root/norvane:}" current=25
+  ask ein-unknown-class ein root/norvane:NRVTAVO_NoSuchClass
+  # Associations from the setting, the first software identity and the first card the
+  # module has, and from a profile in the interop namespace to the elements that conform
+  # to it in the module's.
+  local sources entry tag source op
+  sources=("setting=$timeout_setting" "identity=$(first_path NRVTAVO_SoftwareIdentity)"
+           "card=$(first_path NRVTAVO_Card)"
+           'profile=root/pg_interop:NRVTAVO_RegisteredProfile.InstanceID="NRV:Physical Asset"')
+  for entry in "${sources[@]}"; do
+    tag=${entry%%=*} source=${entry#*=}
+    [ -n "$source" ] || { say "no $tag to start associations from"; return 1; }
+    for op in ai ain ri rin; do ask "$op-$tag" "$op" "$source"; done
+  done
+
+  # Associations without an association class from one instance of every class that is not
+  # an association and has instances: the CIMOM asks every association provider registered
+  # in the namespace, the stand-in does as SFCB does; both must find the same.
+  local t=$SECONDS name
+  awk '/^\[/ { cls = substr($1, 2, length($1) - 2) }
+       /^ *type:/ { assoc = / association/ }
+       /^ *namespace:/ { if (!assoc) printf "src-%s\tein\t%s:%s\n", cls, $2, cls }' \
+      "$share/norvane_tavo_provider.reg" > "$work/classes.tsv"
+  mkdir -p "$work/sources"
+  nrv_cim batch "$work/sources" < "$work/classes.tsv" 2> "$work/batch.err" || true
+  while IFS=$'\t' read -r name _ _; do
+    source=$(head -n 1 "$work/sources/$name.host" 2> /dev/null || true)
+    [ -n "$source" ] || continue
+    for op in ai ain ri rin; do printf '%s-every-%s\t%s\t%s\n' "$op" "${name#src-}" "$op" "$source"; done
+  done < "$work/classes.tsv" > "$work/every.tsv"
+  ask_batch "$work/every.tsv"
+  say "associations from $(($(wc -l < "$work/every.tsv") / 4)) classes' instances asked in $((SECONDS - t))s"
+
+  # the setting survives a restart of the CIMOM (nrv-cim: the next process)
+  restart_cimom
+  ask gi-after-restart gi "$timeout_setting"
+}
