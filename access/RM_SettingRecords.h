@@ -159,3 +159,23 @@ struct RM_EVENT_LOG_CONFIG_HEADER {
   HBA_UINT32 reserved;  // library's
 };
 static_assert(sizeof(RM_EVENT_LOG_CONFIG_HEADER) == 8);
+
+// ---- Optimized-access (OAS) LUNs ---------------------------------------------------
+// LRM_GetOASLunList: the header, then one entry per LUN of the port whose OAS
+// state is on (the size protocol of every list: status 7 answers the bytes
+// needed and the count wanted).  `lun` is the 64-bit LUN as SetOASLunState
+// takes it, `option` the option it was enabled with.
+struct RM_OAS_LUN_ENTRY {
+  HBA_NAME initiatorWWPN;  //  0
+  HBA_NAME targetWWPN;     //  8
+  HBA_UINT64 lun;          // 16
+  HBA_UINT32 option;       // 24
+  HBA_UINT32 reserved;     // 28
+};
+static_assert(sizeof(RM_OAS_LUN_ENTRY) == 32);
+
+struct RM_OAS_LUN_LIST_HEADER {
+  HBA_UINT32 count;     // entries that follow
+  HBA_UINT32 reserved;  // library's
+};
+static_assert(sizeof(RM_OAS_LUN_LIST_HEADER) == 8);

@@ -199,8 +199,13 @@ RM_STATUS handle_UnRegisterForAdapterPortEvents(HBA_NAME a1, void* registration)
   });
 }
 
-RM_STATUS handle_SetDebugTraces(HBA_UINT32, HBA_UINT32 level) {
-  return level > 11 ? RM_STATUS(kStatusBadValue) : RM_STATUS(RM_STATUS_SUCCESS);
+RM_STATUS handle_SetDebugTraces(HBA_UINT32 mask, HBA_UINT32 level) {
+  if (level > 11) return kStatusBadValue;
+  return SimSite::instance().with([&](Site& s) {
+    s.library.debug_trace_mask = mask;
+    s.library.debug_trace_level = level;
+    return RM_STATUS(RM_STATUS_SUCCESS);
+  });
 }
 
 }  // namespace nrvsim::rm

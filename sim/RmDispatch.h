@@ -8,6 +8,8 @@
 // the table and the implementations cannot drift apart silently.
 #pragma once
 
+#include <type_traits>
+
 #include "access/RM_Api.h"
 #include "sim/SimSite.h"
 
@@ -51,7 +53,38 @@ NRV_RM_PAIRED_FUNCTIONS(NRVSIM_SIG_)
   X(CNA_SetPGSetting) X(CNA_SetTLV) X(CNA_GetTLV) X(GetQoS) X(SetQoS) X(SetAdapterAttribute) \
   X(SetBootBiosState) X(SetNetbootParams) X(SetPhyPortSpeedSettings) X(GetServerAttributes) \
   X(RegisterForAdapterPortEvents) X(UnRegisterForAdapterPortEvents) X(SetDebugTraces)        \
-  X(VPDelete) X(Get_VG_EventLogConfigDataAll)
+  X(VPDelete) X(Get_VG_EventLogConfigDataAll) X(GetOASLunList)
+
+// The implemented operations that change the site (see SimSite::change): a
+// call that answers 0 is kept for the next call and the next process over the
+// same system root.  An operation that changes anything in the site model
+// (a setting, a list, a diagnostic handle, a dump name) belongs here, or
+// another process's change would overwrite it.
+#define NRVSIM_CHANGING(X)                                                                   \
+  X(ChangeWWN) X(RestoreWWN) X(SetDriverParam) X(SetOASLunState) X(VPDelete)                 \
+  X(SetPortEnabled) X(DiagBeacon) X(SetDumpDirectory) X(SetDumpRetentionCount)               \
+  X(RegisterForAdapterPortEvents) X(UnRegisterForAdapterPortEvents) X(SetDebugTraces)        \
+  X(Ini_SetNetworkProperties) X(iSCSI_SetInitiatorProperties) X(iSCSI_AddTarget)             \
+  X(iSCSI_RemoveTarget) X(iSCSI_TargetLogin) X(iSCSI_TargetLogout)                           \
+  X(iSCSI_AddSendTargetPortal) X(iSCSI_RemoveSendTargetPortal) X(iSCSI_AddiSNSServer)        \
+  X(iSCSI_RemoveiSNSServer) X(iSCSI_SetiSNSState) X(iSCSI_AddBootTarget)                     \
+  X(iSCSI_SetBootSession) X(iSCSI_SetTargetLoginAuthProperties) X(iSCSI_SetTargetProperties) \
+  X(iSCSI_SetSendTargetPortalProperties) X(CNA_FCOE_SetFIPParams)                            \
+  X(CNA_FCOE_SetFCFConnectList) X(CNA_SetPGPriorityBitmaps) X(CNA_SetPGPriorityBitmapsExt)   \
+  X(CNA_SetPGBandwidth) X(CNA_SetPFC) X(CNA_SetDcbxPortVars) X(CNA_SetLldp)                  \
+  X(CNA_SetPGSetting) X(CNA_SetTLV) X(SetQoS) X(SetAdapterAttribute) X(SetBootBiosState)     \
+  X(SetNetbootParams) X(SetPhyPortSpeedSettings) X(DiagLoopBackTest) X(DiagLoopBackTestV2)   \
+  X(DiagLoopBackTestV3) X(DiagPciLoopBackTest) X(DiagPciLoopBackTestV2) X(DiagEchoTest)      \
+  X(DiagEchoTestV2) X(DiagRunPOST) X(DiagRunTDR) X(DiagGetResults) X(DiagCancelDiagnostic)   \
+  X(DiagSetNVP) X(GenerateDump) X(GenerateEfdDump) X(GenerateCoreDump) X(DeleteDumpFiles)
+
+template <class Tag>
+struct Changes : std::false_type {};
+#define NRVSIM_CHANGES_(op) \
+  template <>               \
+  struct Changes<Tag_##op> : std::true_type {};
+NRVSIM_CHANGING(NRVSIM_CHANGES_)
+#undef NRVSIM_CHANGES_
 
 template <class Tag>
 struct Dispatch {
@@ -85,11 +118,14 @@ std::optional<Wwn> addressee(const First& first, const Rest&...) {
   }
 }
 
-// Entry of every paired name: faults first, then the implementation.
+// Entry of every paired name: faults first, then the implementation (as one
+// change of the site when the operation changes it).
 template <class Tag, class... A>
 RM_STATUS enter(const char* name, A... a) {
-  if (auto st = SimSite::instance().gate(name, RM_STATUS_ERROR, addressee(a...))) return *st;
-  return Dispatch<Tag>::call(a...);
+  SimSite& sim = SimSite::instance();
+  if (auto st = sim.gate(name, RM_STATUS_ERROR, addressee(a...))) return *st;
+  if constexpr (Changes<Tag>::value) return sim.change([&](Site&) { return Dispatch<Tag>::call(a...); });
+  else return Dispatch<Tag>::call(a...);
 }
 
 }  // namespace nrvsim::rm

@@ -3,6 +3,7 @@
 // function's FC targets.
 #include <algorithm>
 
+#include "access/RM_SettingRecords.h"
 #include "sim/RmCommon.h"
 #include "sim/RmRecords.h"
 #include "sim/ScsiData.h"
@@ -42,13 +43,17 @@ RM_STATUS deliver_params(const std::vector<DriverParam>& params, void* records, 
   return RM_STATUS_SUCCESS;
 }
 
-const ScsiUnit* find_unit(const Function& fn, const HBA_NAME& target, HBA_UINT64 lun, const FcTarget** owner) {
+// The unit `lun` names on `target` (null when none); *owner is the target
+// when the port has it.  Fn is Function or const Function.
+template <class Fn>
+auto find_unit(Fn& fn, const HBA_NAME& target, HBA_UINT64 lun, const FcTarget** owner)
+    -> decltype(&fn.fc_targets.front().luns.front()) {
   const Wwn wanted = to_wwn(target);
   const auto scsi = scsi_lun(static_cast<uint64_t>(lun));
-  for (const auto& t : fn.fc_targets) {
+  for (auto& t : fn.fc_targets) {
     if (t.wwpn != wanted) continue;
     if (owner) *owner = &t;
-    for (const auto& u : t.luns)
+    for (auto& u : t.luns)
       if (scsi && u.lun == *scsi) return &u;
   }
   return nullptr;
@@ -254,19 +259,37 @@ RM_STATUS handle_ScsiReadCapacity(HBA_NAME a1, HBA_NAME target, HBA_UINT64 lun, 
   });
 }
 
-RM_STATUS handle_SetOASLunState(HBA_NAME a1, HBA_NAME /*initiator*/, HBA_NAME target, HBA_UINT64 lun,
-                                HBA_UINT32 state, HBA_UINT32 /*option*/) {
+RM_STATUS handle_SetOASLunState(HBA_NAME a1, HBA_NAME initiator, HBA_NAME target, HBA_UINT64 lun,
+                                HBA_UINT32 state, HBA_UINT32 option) {
   return on_fcoe(a1, [&](Site&, Function& fn) -> RM_STATUS {
-    const FcTarget* owner = nullptr;
-    if (find_unit(fn, target, lun, &owner) == nullptr) return kStatusNotFound;
-    for (auto& t : fn.fc_targets)
-      if (&t == owner)
-        for (auto& u : t.luns)
-          if (scsi_lun(static_cast<uint64_t>(lun)) == u.lun) u.oas = state != 0;
+    ScsiUnit* unit = find_unit(fn, target, lun, nullptr);
+    if (unit == nullptr) return kStatusNotFound;
+    unit->oas = state != 0;
+    unit->oas_initiator = unit->oas ? to_wwn(initiator) : Wwn{};
+    unit->oas_option = unit->oas ? option : 0;
     return RM_STATUS_SUCCESS;
   });
 }
 
+// Every LUN of the port whose OAS state is on; one the site file marked
+// names the port itself as its initiator.
+RM_STATUS handle_GetOASLunList(HBA_NAME a1, void* buffer, HBA_UINT32* size) {
+  return on_fcoe(a1, [&](Site&, Function& fn) -> RM_STATUS {
+    std::vector<RM_OAS_LUN_ENTRY> list;
+    for (const auto& t : fn.fc_targets)
+      for (const auto& u : t.luns) {
+        if (!u.oas) continue;
+        RM_OAS_LUN_ENTRY e;
+        std::memset(&e, 0, sizeof e);
+        e.initiatorWWPN = to_name(u.oas_initiator == Wwn{} ? fn.id : u.oas_initiator);
+        e.targetWWPN = to_name(t.wwpn);
+        e.lun = static_cast<HBA_UINT64>(fcp_lun(u.lun));
+        e.option = u.oas_option;
+        list.push_back(e);
+      }
+    return deliver_list(list, sizeof(RM_OAS_LUN_LIST_HEADER), buffer, size);
+  });
+}
 
 RM_STATUS handle_VPDelete(HBA_NAME a1, HBA_NAME vport) {
   return on_fcoe(a1, [&](Site&, Function& fn) -> RM_STATUS {

@@ -85,10 +85,12 @@ template <class Change>
 RM_STATUS edit(const char* name, HBA_NAME port, const void* entry, Change change) {
   if (auto st = gate(name, RM_STATUS_ERROR, to_wwn(port))) return *st;
   if (entry == nullptr) return kStatusBadArgument;
-  return on_function(port, [&](Site& s, FunctionRef r) -> RM_STATUS {
-    Function& fn = at(s, r);
-    if (fn.kind == Kind::kFcoe) return RM_STATUS_ITEM_NOT_OFFERED;
-    return change(fn);
+  return SimSite::instance().change([&](Site&) {
+    return on_function(port, [&](Site& s, FunctionRef r) -> RM_STATUS {
+      Function& fn = at(s, r);
+      if (fn.kind == Kind::kFcoe) return RM_STATUS_ITEM_NOT_OFFERED;
+      return change(fn);
+    });
   });
 }
 

@@ -1,9 +1,13 @@
 // Process-wide simulated site.
 #include "sim/SimSite.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 
+#include "sim/SiteCodec.h"
 #include "sim/SiteLoader.h"
 
 #ifndef NRVSIM_DEFAULT_SITE
@@ -24,13 +28,14 @@ SimSite& SimSite::instance() {
 void SimSite::ensure_loaded_locked() {
   if (attempted_) return;
   const char* env = std::getenv("NRV_SITE");
-  load_locked(env && *env ? env : default_site_path());
+  load_locked(env && *env ? env : default_site_path(), true);
 }
 
-bool SimSite::load_locked(const std::string& path) {
+bool SimSite::load_locked(const std::string& path, bool stored) {
   attempted_ = true;
   path_ = path;
-  LoadResult r = load_site_file(path);
+  std::string text;
+  LoadResult r = load_site_file(path, &text);
   handles_.clear();
   {
     std::lock_guard<std::mutex> counting(calls_mu_);
@@ -48,7 +53,51 @@ bool SimSite::load_locked(const std::string& path) {
   error_.clear();
   site_ = std::move(r.loaded.site);
   faults_.replace(std::move(r.loaded.faults));
+  state_.bind(path, text);
+  if (state_.lock(!stored)) {
+    if (stored) take_kept_state_locked();
+    else state_.write(site_);
+    state_.unlock();
+  }
   return true;
+}
+
+// Faults, call counts and handles stay: they belong to this process, not to
+// the adapter.
+void SimSite::take_kept_state_locked() {
+  if (auto kept = state_.read()) site_ = std::move(*kept);
+}
+
+void SimSite::adopt_newer_state_locked() {
+  if (!ready_ || !state_.changed() || !state_.lock(false)) return;
+  take_kept_state_locked();
+  state_.unlock();
+}
+
+bool SimSite::begin_change_locked() {
+  if (!ready_ || !state_.lock(true)) return false;
+  // Inside the lock: apply this change to the latest state, not to what this
+  // process read before another one wrote.
+  if (state_.changed()) take_kept_state_locked();
+  return true;
+}
+
+void SimSite::end_change_locked(bool keep) {
+  if (keep) state_.write(site_);
+  state_.unlock();
+}
+
+std::optional<std::string> SimSite::state_text(const std::string& json_pointer) {
+  return with([&](Site& site) -> std::optional<std::string> {
+    try {
+      const nlohmann::json doc = encode_site(site);
+      const nlohmann::json::json_pointer where(json_pointer);
+      if (!doc.contains(where)) return std::nullopt;
+      return json_text(doc.at(where));
+    } catch (const nlohmann::json::exception&) {
+      return std::nullopt;  // a malformed pointer
+    }
+  });
 }
 
 bool SimSite::ready() {
@@ -71,7 +120,7 @@ std::string SimSite::path() {
 
 bool SimSite::reload(const std::string& path) {
   std::lock_guard<std::recursive_mutex> lock(mu_);
-  return load_locked(path);
+  return load_locked(path, false);
 }
 
 std::optional<uint32_t> SimSite::gate(std::string_view function, uint32_t unavailable,
@@ -142,4 +191,16 @@ extern "C" int nrvsim_reload(const char* path) {
 
 extern "C" unsigned long long nrvsim_call_count(const char* function) {
   return function ? nrvsim::SimSite::instance().calls(function) : 0;
+}
+
+extern "C" int nrvsim_state(const char* json_pointer, char* out, size_t size) {
+  if (json_pointer == nullptr) return -1;
+  const auto text = nrvsim::SimSite::instance().state_text(json_pointer);
+  if (!text || text->size() > INT_MAX) return -1;
+  if (out != nullptr && size > 0) {
+    const size_t n = std::min(text->size(), size - 1);
+    std::memcpy(out, text->data(), n);
+    out[n] = '\0';
+  }
+  return static_cast<int>(text->size());
 }

@@ -503,16 +503,17 @@ LoadResult load_site_text(const std::string& text, const std::string& origin) {
   return result;
 }
 
-LoadResult load_site_file(const std::string& path) {
+LoadResult load_site_file(const std::string& path, std::string* text) {
   std::ifstream in(path);
   if (!in) {
     LoadResult r;
     r.error = path + ": cannot open the site file";
     return r;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return load_site_text(text.str(), path);
+  std::ostringstream read;
+  read << in.rdbuf();
+  if (text) *text = read.str();
+  return load_site_text(read.str(), path);
 }
 
 }  // namespace nrvsim

@@ -23,6 +23,7 @@ struct LoadResult {
 };
 
 LoadResult load_site_text(const std::string& text, const std::string& origin);
-LoadResult load_site_file(const std::string& path);
+// `text`, when given, receives the file's text (empty when unreadable).
+LoadResult load_site_file(const std::string& path, std::string* text = nullptr);
 
 }  // namespace nrvsim

@@ -39,6 +39,10 @@ struct ScsiUnit {  // one logical unit, FC or iSCSI
   uint32_t block_size = 512;
   std::string os_device;
   bool oas = false;  // optimized-access state
+  Wwn oas_initiator{};     // initiator port SetOASLunState named; zero: the function itself
+  uint32_t oas_option = 0; // option SetOASLunState stored with it
+
+  bool operator==(const ScsiUnit&) const = default;
 };
 
 struct FcTarget {
@@ -46,6 +50,8 @@ struct FcTarget {
   uint32_t fc_id = 0;
   uint32_t scsi_target = 0;
   std::vector<ScsiUnit> luns;
+
+  bool operator==(const FcTarget&) const = default;
 };
 
 struct VPort {
@@ -54,16 +60,22 @@ struct VPort {
   std::string name;
   std::string vm_name;
   uint32_t state = 1;
+
+  bool operator==(const VPort&) const = default;
 };
 
 struct Endpoint {  // IP address and TCP port as text and number
   std::string ip;
   uint16_t port = 0;
+
+  bool operator==(const Endpoint&) const = default;
 };
 
 struct IscsiConnection {
   uint16_t cid = 0;
   Endpoint local, remote;
+
+  bool operator==(const IscsiConnection&) const = default;
 };
 
 struct IscsiSession {
@@ -72,21 +84,29 @@ struct IscsiSession {
   uint16_t tsih = 0;
   uint32_t state = 0;  // 0 open, 1 closed, ...
   std::vector<IscsiConnection> connections;
+
+  bool operator==(const IscsiSession&) const = default;
 };
 
 struct LoginOptions {
   uint8_t immediate_data = 1, header_digest = 0, data_digest = 0;
+
+  bool operator==(const LoginOptions&) const = default;
 };
 
 struct Authentication {
   uint32_t method = 0;  // 0 none, 1 one-way CHAP, 2 mutual
   std::string initiator_chap, target_chap, initiator_secret, target_secret;
+
+  bool operator==(const Authentication&) const = default;
 };
 
 struct IscsiPortal {
   Endpoint address;
   LoginOptions login;
   Authentication auth;
+
+  bool operator==(const IscsiPortal&) const = default;
 };
 
 struct IscsiTarget {
@@ -98,6 +118,8 @@ struct IscsiTarget {
   bool boot = false;
   std::vector<IscsiSession> sessions;
   std::vector<ScsiUnit> luns;
+
+  bool operator==(const IscsiTarget&) const = default;
 };
 
 struct IscsiInitiator {
@@ -107,27 +129,37 @@ struct IscsiInitiator {
   std::vector<IscsiPortal> portals;  // send-target portals
   std::vector<Endpoint> isns;
   bool isns_enabled = false;
+
+  bool operator==(const IscsiInitiator&) const = default;
 };
 
 struct IpConfig {
   std::string address, netmask, gateway, ipv6_gateway;
   bool dhcp = false;
   uint16_t vlan = 0;
+
+  bool operator==(const IpConfig&) const = default;
 };
 
 struct ArpEntry {
   std::string ip;
   Mac mac{};
+
+  bool operator==(const ArpEntry&) const = default;
 };
 
 struct RouteEntry {
   std::string destination, netmask, gateway;
+
+  bool operator==(const RouteEntry&) const = default;
 };
 
 struct DriverParam {
   std::string name, help;
   uint32_t min = 0, max = 0, def = 0, current = 0;
   uint32_t exported = 1, changeable = 1;
+
+  bool operator==(const DriverParam&) const = default;
 };
 
 struct SffData {
@@ -140,6 +172,8 @@ struct SffData {
   // high alarm, low alarm, high warning, low warning; raw SFF-8472 units
   std::array<uint16_t, 4> temp_thresholds{}, vcc_thresholds{}, bias_thresholds{}, tx_thresholds{},
       rx_thresholds{};
+
+  bool operator==(const SffData&) const = default;
 };
 
 // Data-centre bridging state of a physical port.
@@ -151,6 +185,8 @@ struct DcbSettings {
   uint8_t group15 = 0;
   uint8_t pfc_bitmap = 0x18;
   std::array<uint8_t, 8> bandwidth{40, 30, 10, 10, 10, 0, 0, 0};  // percent per group
+
+  bool operator==(const DcbSettings&) const = default;
 };
 
 // FCoE initialization protocol state of an FCoE function.
@@ -162,10 +198,14 @@ struct FipSettings {
   uint16_t connect_vlan = 0;
   uint16_t fcf_vlan = 1002;  // VLAN the fabric's FCF announces
   Mac fcf_mac{{0x00, 0x05, 0x73, 0xa1, 0x0b, 0x20}};
+
+  bool operator==(const FipSettings&) const = default;
 };
 
 struct QosLimits {
   uint32_t max_bytes_per_second = 0, max_ios_per_second = 0, max_bits_per_second = 0;
+
+  bool operator==(const QosLimits&) const = default;
 };
 
 struct PhysicalPort {
@@ -179,6 +219,8 @@ struct PhysicalPort {
   DcbSettings dcb;
   bool is_10gbaset = false;
   SffData sff;
+
+  bool operator==(const PhysicalPort&) const = default;
 };
 
 // One PCI function: what the management library calls a local HBA.
@@ -213,6 +255,8 @@ struct Function {
   bool in_hba_api = true;  // FCoE: listed by the HBA API library
   FipSettings fip;
   QosLimits qos;
+
+  bool operator==(const Function&) const = default;
 };
 
 // One firmware module's event-log (trace) configuration: per mode ("ram",
@@ -223,14 +267,20 @@ struct EventLogMode {
   uint32_t level = 5;
   uint32_t port_mask = 0xFFFFFFFF;
   uint32_t pci_func_mask = 0xFFFFFFFF;
+
+  bool operator==(const EventLogMode&) const = default;
 };
 struct EventLogModule {
   std::string name;
   std::array<EventLogMode, 4> modes{};
+
+  bool operator==(const EventLogModule&) const = default;
 };
 
 struct Firmware {
   std::string operational, flash, boot, option_rom, ulp, sp, ncsi, ipl_file, uefi;
+
+  bool operator==(const Firmware&) const = default;
 };
 
 struct Card {
@@ -245,6 +295,8 @@ struct Card {
   std::vector<uint32_t> features;
   std::vector<PhysicalPort> ports;
   std::vector<Function> functions;
+
+  bool operator==(const Card&) const = default;
 };
 
 struct LibraryInfo {
@@ -255,6 +307,9 @@ struct LibraryInfo {
   std::string dump_directory = "/var/crash/norvane";
   std::string target_os = "Linux";
   uint32_t dump_retention = 10;
+  uint32_t debug_trace_mask = 0, debug_trace_level = 0;  // as SetDebugTraces last set them
+
+  bool operator==(const LibraryInfo&) const = default;
 };
 
 // A diagnostic started through the library, until its results are read.
@@ -262,6 +317,8 @@ struct DiagRun {
   Wwn function{};
   uint32_t kind = 0;    // which start call made it (library's numbering)
   uint32_t cycles = 0;
+
+  bool operator==(const DiagRun&) const = default;
 };
 
 struct Site {
@@ -273,6 +330,8 @@ struct Site {
   std::vector<std::string> dump_files;
   std::set<uint32_t> registrations;  // event registrations of the management library
   uint32_t next_registration = 1;
+
+  bool operator==(const Site&) const = default;
 };
 
 }  // namespace nrvsim

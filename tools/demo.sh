@@ -10,6 +10,9 @@ export NRV_SYSROOT="$build/demo-root"
 export NRV_SITE="${NRV_SITE:-$top/sim/sites/sample.json}"
 export LD_LIBRARY_PATH="$build/lib/sim${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 mkdir -p "$NRV_SYSROOT/etc" "$NRV_SYSROOT/var/log" "$NRV_SYSROOT/opt/kelvar/platform/log"
+# The simulated adapter keeps what calls change beside the root: each demo
+# starts from its site file.
+rm -rf "$NRV_SYSROOT/var/lib/nrvsim"
 cim=("$build/bin/nrv-cim" -m "$build/lib/libnorvane_tavo_provider.so")
 
 # Chassis -> cards -> chips (firmware) and connectors; port controllers -> the

@@ -66,5 +66,34 @@ TEST_F(Settings, AttributeWrittenByNumberShowsInTheNextBlob) {
   EXPECT_EQ(std::string(static_cast<char*>(p), len), "ibft");
 }
 
+TEST_F(Settings, OasLunsAreListedWithTheirInitiatorAndOption) {
+  const HBA_NAME target{{0x50, 0x06, 0x01, 0x60, 0x3e, 0xa0, 0x12, 0x34}};
+  const HBA_NAME initiator{{0x10, 0x00, 0x00, 0x90, 0xfa, 0x5c, 0x2e, 0x99}};
+  const HBA_UINT64 lun2 = HBA_UINT64{2} << 48;  // SAM single-level LUN 2
+  ASSERT_EQ(SIM_CALL(lrmapi(), LRM_SetOASLunState, fcoe_, initiator, target, lun2, 1, 5), 0u);
+  EXPECT_EQ(SIM_CALL(lrmapi(), LRM_SetOASLunState, fcoe_, initiator, target, HBA_UINT64{9} << 48, 1, 5),
+            5u);  // no such LUN
+  auto list = [&] {
+    std::vector<unsigned char> buf(sizeof(RM_OAS_LUN_LIST_HEADER));
+    HBA_UINT32 size = static_cast<HBA_UINT32>(buf.size());
+    EXPECT_EQ(SIM_CALL(lrmapi(), LRM_GetOASLunList, fcoe_, buf.data(), &size), RM_STATUS_ERROR_BUFFER_TOO_SMALL);
+    buf.resize(size);
+    EXPECT_EQ(SIM_CALL(lrmapi(), LRM_GetOASLunList, fcoe_, buf.data(), &size), 0u);
+    RM_OAS_LUN_LIST_HEADER head;
+    std::memcpy(&head, buf.data(), sizeof head);
+    std::vector<RM_OAS_LUN_ENTRY> entries(head.count);
+    if (head.count) std::memcpy(entries.data(), buf.data() + sizeof head, head.count * sizeof(RM_OAS_LUN_ENTRY));
+    return entries;
+  };
+  auto entries = list();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(std::memcmp(entries[0].initiatorWWPN.wwn, initiator.wwn, 8), 0);
+  EXPECT_EQ(std::memcmp(entries[0].targetWWPN.wwn, target.wwn, 8), 0);
+  EXPECT_EQ(entries[0].lun, lun2);
+  EXPECT_EQ(entries[0].option, 5u);
+  ASSERT_EQ(SIM_CALL(lrmapi(), LRM_SetOASLunState, fcoe_, initiator, target, lun2, 0, 5), 0u);
+  EXPECT_TRUE(list().empty());
+}
+
 }  // namespace
 }  // namespace nrvsim_test
