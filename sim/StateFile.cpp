@@ -47,11 +47,12 @@ bool make_dir(const std::string& path) {
   return false;
 }
 
-bool read_all(int fd, off_t size, std::string& text) {
-  text.resize(static_cast<size_t>(size));
+// Repeats read(2) or write(2) until all `size` bytes are through.
+template <class Byte, class Transfer>
+bool whole(Byte* data, size_t size, Transfer transfer) {
   size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+  while (done < size) {
+    const ssize_t n = transfer(data + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
@@ -59,15 +60,13 @@ bool read_all(int fd, off_t size, std::string& text) {
   return true;
 }
 
+bool read_all(int fd, off_t size, std::string& text) {
+  text.resize(static_cast<size_t>(size));
+  return whole(text.data(), text.size(), [fd](char* p, size_t n) { return ::read(fd, p, n); });
+}
+
 bool write_all(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
+  return whole(text.data(), text.size(), [fd](const char* p, size_t n) { return ::write(fd, p, n); });
 }
 
 }  // namespace
