@@ -1,7 +1,6 @@
 #include "agent/Catalogue_Features.h"
 
 #include <exception>
-#include <iterator>
 
 #include "access/NRV_Dump.h"
 #include "agent/Agent_Catalogue.h"
@@ -64,38 +63,17 @@ int feature_dump_service(ProviderAgent& agent) {
 namespace {
 
 struct Feature_Row {
-  Feature feature;
   Feature_Builder builder;  // null until the feature registers its builder
   const char* success;
   const char* failure;
 };
 
-// In the order of the Feature enumeration.
+// Indexed by Feature.
 Feature_Row kFeatures[] = {
-    {Feature::kPhy, nullptr, "10GBaseT feature created",
-     "10GBaseT feature is either Not Supported/Failed to Create the feature"},
-    {Feature::kNicSettingService, nullptr, "NIC Setting Service classes created",
-     "NIC Setting Service feature is either Not Supported/Failed to Create the feature"},
-    {Feature::kNicDriverLog, nullptr, "NIC driver log classes created",
-     "NIC driver log feature is either Not Supported/Failed to Create the feature"},
-    {Feature::kNicCee, nullptr, "CEE classes created for NIC port",
-     "CEE feature for NIC port is either Not Supported/Failed to Create the feature"},
-    {Feature::kDownPorts, nullptr, "Down Ethernet port classes created",
-     "Down Ethernet port feature is either Not Supported/Failed to Create the feature"},
-    {Feature::kFcPfcThrottle, nullptr, "PFC throttle classes created",
-     "PFC throttle feature is either Not Supported/Failed to Create the feature"},
-    {Feature::kFcDriverLog, nullptr, "FC driver log classes created",
-     "FC driver log feature is either Not Supported/Failed to Create the feature"},
-    {Feature::kFcFip, nullptr, "FIP classes created",
-     "FIP feature is either Not Supported/Failed to Create the feature"},
-    {Feature::kFcCee, nullptr, "CEE classes created for FCoE port",
-     "CEE feature for FCoE port is either Not Supported/Failed to Create the feature"},
-    {Feature::kDiagnostics, nullptr, "Diagnostic classes created", "Dignostic Test creation failed"},
-    {Feature::kSrIov, nullptr, "SR-IOV classes created", "CreateNICSrIovClasses failed"},
-    {Feature::kChannelManagement, nullptr, "MC parameters updated", "Updating MC parameters failed"},
-    {Feature::kIscsiCatalogue, nullptr, "iSCSI discovery succesful", "iSCSI discovery failed"},
+#define NRV_FEATURE_ROW(name, made, not_made) {nullptr, made, not_made},
+    NRV_SERVICE_FEATURES(NRV_FEATURE_ROW)
+#undef NRV_FEATURE_ROW
 };
-static_assert(std::size(kFeatures) == static_cast<size_t>(Feature::kIscsiCatalogue) + 1);
 
 }  // namespace
 

@@ -46,20 +46,40 @@ int feature_port_virtualization(ProviderAgent& agent);
 int feature_dump_service(ProviderAgent& agent);
 
 // ---- service features ------------------------------------------------------
+// The service features, in the order updateAdapterMaps runs them:
+// X(enumerator, text logged when it made its classes, text logged when it made none).
+#define NRV_SERVICE_FEATURES(X)                                                                          \
+  /* after the NIC card discovery */                                                                    \
+  X(kPhy, "10GBaseT feature created",                                                                   \
+    "10GBaseT feature is either Not Supported/Failed to Create the feature")                            \
+  /* with the NIC profile classes; kNicCee per NIC port */                                              \
+  X(kNicSettingService, "NIC Setting Service classes created",                                          \
+    "NIC Setting Service feature is either Not Supported/Failed to Create the feature")                 \
+  X(kNicDriverLog, "NIC driver log classes created",                                                    \
+    "NIC driver log feature is either Not Supported/Failed to Create the feature")                      \
+  X(kNicCee, "CEE classes created for NIC port",                                                        \
+    "CEE feature for NIC port is either Not Supported/Failed to Create the feature")                    \
+  X(kDownPorts, "Down Ethernet port classes created",                                                   \
+    "Down Ethernet port feature is either Not Supported/Failed to Create the feature")                  \
+  /* in the FCoE discovery; all but kFcDriverLog per FCoE port */                                       \
+  X(kFcPfcThrottle, "PFC throttle classes created",                                                     \
+    "PFC throttle feature is either Not Supported/Failed to Create the feature")                        \
+  X(kFcDriverLog, "FC driver log classes created",                                                      \
+    "FC driver log feature is either Not Supported/Failed to Create the feature")                       \
+  X(kFcFip, "FIP classes created", "FIP feature is either Not Supported/Failed to Create the feature")   \
+  X(kFcCee, "CEE classes created for FCoE port",                                                        \
+    "CEE feature for FCoE port is either Not Supported/Failed to Create the feature")                   \
+  /* the port features, once every port is made */                                                      \
+  X(kDiagnostics, "Diagnostic classes created", "Dignostic Test creation failed")                       \
+  X(kSrIov, "SR-IOV classes created", "CreateNICSrIovClasses failed")                                   \
+  X(kChannelManagement, "MC parameters updated", "Updating MC parameters failed")                       \
+  /* last: protocol controllers, TCP/IP endpoints, the iSCSI driver */                                  \
+  X(kIscsiCatalogue, "iSCSI discovery succesful", "iSCSI discovery failed")
+
 enum class Feature : uint8_t {
-  kPhy,                 // step 13: 10GBaseT PHY classes
-  kNicSettingService,   // step 14
-  kNicDriverLog,        // step 14
-  kNicCee,              // step 14, per NIC port
-  kDownPorts,           // step 14
-  kFcPfcThrottle,       // step 16, per FCoE port
-  kFcDriverLog,         // step 16
-  kFcFip,               // step 16, per FCoE port
-  kFcCee,               // step 16, per FCoE port
-  kDiagnostics,         // step 17
-  kSrIov,               // step 17
-  kChannelManagement,   // step 17
-  kIscsiCatalogue,      // step 18: protocol controllers, TCP/IP endpoints, iSCSI driver
+#define NRV_FEATURE_ENUMERATOR(name, made, not_made) name,
+  NRV_SERVICE_FEATURES(NRV_FEATURE_ENUMERATOR)
+#undef NRV_FEATURE_ENUMERATOR
 };
 
 // A feature's builder: 0 when it made its classes; `function` is the port of

@@ -1,7 +1,5 @@
 #include "agent/Catalogue_Profiles.h"
 
-#include <iterator>
-
 #include "agent/Association_Builder.h"
 #include "agent/ProviderAgent.h"
 #include "schema/Classes.h"
@@ -12,27 +10,12 @@ namespace {
 
 constexpr const char* kInteropNameSpace = "root/pg_interop";
 
-// In the order of the Profile enumeration.
+// Indexed by Profile.
 constexpr Profile_Row kProfiles[] = {
-    {"Profile Registration", 2, "1.0.0"},
-    {"Ethernet Port", 2, "1.0.0"},
-    {"Host LAN Network Port", 2, "1.0.0"},
-    {"PCI Device", 2, "1.0.0"},
-    {"Physical Asset", 2, "1.0.2"},
-    {"Software Inventory", 2, "1.0.0"},
-    {"Software", 11, "1.2.0"},
-    {"Software Update", 2, "1.0.0"},
-    {"Host Discovered Resources", 11, "1.2.0"},
-    {"Access Points", 11, "1.3.0"},
-    {"Record Log", 2, "1.0.1"},
-    {"FCoE Initiator Ports", 11, "1.0.0"},
-    {"Storage HBA", 11, "1.4.0"},
-    {"IP Interface", 2, "1.0.1"},
-    {"Diagnostics", 2, "2.0"},
-    {"iSCSI Initiator", 11, "1.2.0"},
-    {"iSCSI Initiator Ports", 11, "1.5.0"},
+#define NRV_PROFILE_ROW(name, text, organization, version) {text, organization, version},
+    NRV_REGISTERED_PROFILES(NRV_PROFILE_ROW)
+#undef NRV_PROFILE_ROW
 };
-static_assert(std::size(kProfiles) == static_cast<size_t>(Profile::kISCSIInitiatorPorts) + 1);
 
 Instance* lookup_profile(ProviderAgent& agent, const char* name) {
   NRVTAVO_RegisteredProfile* keys = NRVTAVO_RegisteredProfile::create(true);

@@ -11,24 +11,31 @@
 
 namespace cimple {
 
+// The registered profiles the module advertises:
+// X(enumerator, name, organization (2 DMTF, 11 SNIA), version).
+#define NRV_REGISTERED_PROFILES(X)                                      \
+  X(kProfileRegistration, "Profile Registration", 2, "1.0.0")           \
+  X(kEthernetPort, "Ethernet Port", 2, "1.0.0")                         \
+  X(kHostLANNetworkPort, "Host LAN Network Port", 2, "1.0.0")           \
+  X(kPCIDevice, "PCI Device", 2, "1.0.0")                               \
+  X(kPhysicalAsset, "Physical Asset", 2, "1.0.2")                       \
+  X(kSoftwareInventory, "Software Inventory", 2, "1.0.0")               \
+  X(kSoftware, "Software", 11, "1.2.0")                                 \
+  X(kSoftwareUpdate, "Software Update", 2, "1.0.0")                     \
+  X(kHostDiscoveredResources, "Host Discovered Resources", 11, "1.2.0") \
+  X(kAccessPoints, "Access Points", 11, "1.3.0")                        \
+  X(kRecordLog, "Record Log", 2, "1.0.1")                               \
+  X(kFCoEInitiatorPorts, "FCoE Initiator Ports", 11, "1.0.0")           \
+  X(kStorageHBA, "Storage HBA", 11, "1.4.0")                            \
+  X(kIPInterface, "IP Interface", 2, "1.0.1")                           \
+  X(kDiagnostics, "Diagnostics", 2, "2.0")                              \
+  X(kISCSIInitiator, "iSCSI Initiator", 11, "1.2.0")                    \
+  X(kISCSIInitiatorPorts, "iSCSI Initiator Ports", 11, "1.5.0")
+
 enum class Profile : uint8_t {
-  kProfileRegistration,
-  kEthernetPort,
-  kHostLANNetworkPort,
-  kPCIDevice,
-  kPhysicalAsset,
-  kSoftwareInventory,
-  kSoftware,
-  kSoftwareUpdate,
-  kHostDiscoveredResources,
-  kAccessPoints,
-  kRecordLog,
-  kFCoEInitiatorPorts,
-  kStorageHBA,
-  kIPInterface,
-  kDiagnostics,
-  kISCSIInitiator,
-  kISCSIInitiatorPorts,
+#define NRV_PROFILE_ENUMERATOR(name, text, organization, version) name,
+  NRV_REGISTERED_PROFILES(NRV_PROFILE_ENUMERATOR)
+#undef NRV_PROFILE_ENUMERATOR
 };
 
 struct Profile_Row {

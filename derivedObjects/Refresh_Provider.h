@@ -13,6 +13,7 @@
 
 #include "agent/Status_Refresh.h"
 #include "derivedObjects/Catalogue_Provider.h"
+#include "schema/ProviderClasses.h"
 
 namespace cimple {
 
@@ -37,18 +38,10 @@ class Refresh_Provider : public Catalogue_Provider<C> {
   }
 };
 
-// The classes whose providers refresh, and the refresh each runs.
-#define NRV_REFRESH_PROVIDERS(X)                               \
-  X(NRVTAVO_Card, UpdateBoardTemp)                             \
-  X(NRVTAVO_EthernetPort, UpdateEthernetPortStatus)            \
-  X(NRVTAVO_FCPort, UpdateFCoEPortStatus)                      \
-  X(NRVTAVO_FCPortStatistics, GetFCoEPortStats)                \
-  X(NRVTAVO_PortController, UpdatePhyLinkDownReason)           \
-  X(NRVTAVO_DriverParameterSettingData, UpdateDriverParameters)
-
+// The classes of the provider lists' [refresh] section, each with its routine.
 #define NRV_DECLARE_REFRESH_PROVIDER(C, R) \
   class C##_Provider : public Refresh_Provider<C, &R> {};
-NRV_REFRESH_PROVIDERS(NRV_DECLARE_REFRESH_PROVIDER)
+NRV_FOR_EACH_REFRESH_PROVIDER(NRV_DECLARE_REFRESH_PROVIDER)
 #undef NRV_DECLARE_REFRESH_PROVIDER
 
 }  // namespace cimple

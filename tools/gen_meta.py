@@ -293,8 +293,9 @@ def emit_classes_h(schema):
 
 
 def xlist(macro, names):
+    """An X-macro over `names`; a tuple gives X several arguments."""
     lines = ["#define %s(X) \\" % macro]
-    lines += ["  X(%s) \\" % name for name in names]
+    lines += ["  X(%s) \\" % (", ".join(name) if isinstance(name, tuple) else name) for name in names]
     lines.append("")
     return lines
 
@@ -312,8 +313,8 @@ SERVED_MACROS = [
      lambda l: l.served("SAN catalogue")),
     ("NRV_FOR_EACH_HAND_WRITTEN_CLASS", "Classes whose provider is written by hand.",
      lambda l: l.served("hand-written")),
-    ("NRV_FOR_EACH_REFRESH_CLASS", "Hand-written providers that refresh their map before they copy it.",
-     lambda l: l.served("refresh")),
+    ("NRV_FOR_EACH_REFRESH_PROVIDER", "Hand-written providers that refresh their map before they copy it: "
+     "X(class, refresh routine).", lambda l: l.refresh_providers()),
     ("NRV_FOR_EACH_NOT_YET_BUILT_CLASS", "Hand-written classes served by the catalogue template until "
      "their provider exists.", lambda l: l.served("not yet built")),
     ("NRV_FOR_EACH_OWN_PROVIDER_CLASS", "Hand-written classes served by <Class>_Provider.",

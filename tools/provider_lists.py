@@ -6,7 +6,8 @@ the schema, who serves it, and for every map of the catalogue, who empties it:
   [adapter catalogue]   catalogue-backed classes read from the adapter catalogue
   [SAN catalogue]       catalogue-backed classes read from the SAN catalogue
   [hand-written]        classes whose provider is written by hand
-  [refresh]             hand-written providers that refresh volatile values first
+  [refresh]             hand-written providers that refresh volatile values first,
+                        one a line with the routine that refreshes them
   [not yet built]       hand-written classes still served by the catalogue template
   [clearAdapterMaps G]  the maps clearAdapterMaps empties as group G, in order
   [clearSANMaps G]      the same for clearSANMaps
@@ -29,6 +30,8 @@ __all__ = ["ProviderLists", "ListsError"]
 SERVED_BY = ("adapter catalogue", "SAN catalogue", "hand-written")
 SUBSETS = ("refresh", "not yet built")
 SURVIVORS = "survivors"
+REFRESH = "refresh"
+ROUTINE = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
 GROUP = re.compile(r"^(clearAdapterMaps|clearSANMaps) ([A-Z][A-Z0-9_]*)$")
 
 
@@ -63,7 +66,10 @@ class ProviderLists:
         self.path = path
         self.lists = {}    # section -> [class name]
         self.groups = []   # (clearing function, group name, [class name]) in file order
+        self.refresh_routines = {}  # lower-case class name -> the routine that refreshes its map
         for name, words in read_sections(path):
+            if name == REFRESH:
+                words = self.refresh_lines(words)
             names = [self.class_name(schema, w, n) for w, n in words]
             m = GROUP.match(name)
             if m:
@@ -77,6 +83,20 @@ class ProviderLists:
         self.provider_classes = [rc.name for rc in schema.order if rc.name.startswith(prefix)]
         self.check_served()
         self.check_groups()
+
+    def refresh_lines(self, words):
+        """The classes of [refresh] lines ("Class Routine"); keeps each class's routine."""
+        by_line = {}
+        for word, line in words:
+            by_line.setdefault(line, []).append(word)
+        classes = []
+        for line, pair in by_line.items():
+            if len(pair) != 2 or not ROUTINE.match(pair[1]):
+                raise ListsError("%s:%d: a [%s] line names a class and the routine that refreshes it"
+                                 % (self.path, line, REFRESH))
+            self.refresh_routines[pair[0].lower()] = pair[1]
+            classes.append((pair[0], line))
+        return classes
 
     def class_name(self, schema, word, line):
         try:
@@ -126,6 +146,10 @@ class ProviderLists:
 
     def served(self, section):
         return list(self.lists[section])
+
+    def refresh_providers(self):
+        """(class, refresh routine) of each refreshing provider, in list order."""
+        return [(c, self.refresh_routines[c.lower()]) for c in self.lists[REFRESH]]
 
     def own_providers(self):
         """Hand-written classes whose provider exists."""

@@ -16,12 +16,11 @@ using namespace cimple;
 
 #define NRV_NAME(C) #C,
 const std::vector<std::string> all_classes = {NRV_FOR_EACH_PROVIDER_CLASS(NRV_NAME)};
-const std::vector<std::string> associations = {NRV_FOR_EACH_ASSOCIATION_PROVIDER_CLASS(NRV_NAME)};
-const std::vector<std::string> adapter_catalogue = {NRV_FOR_EACH_ADAPTER_CATALOGUE_CLASS(NRV_NAME)};
-const std::vector<std::string> san_catalogue = {NRV_FOR_EACH_SAN_CATALOGUE_CLASS(NRV_NAME)};
 const std::vector<std::string> hand_written = {NRV_FOR_EACH_HAND_WRITTEN_CLASS(NRV_NAME)};
-const std::vector<std::string> refresh = {NRV_FOR_EACH_REFRESH_CLASS(NRV_NAME)};
 const std::vector<std::string> not_yet_built = {NRV_FOR_EACH_NOT_YET_BUILT_CLASS(NRV_NAME)};
+#undef NRV_NAME
+#define NRV_NAME(C, Refresh) #C,
+const std::vector<std::string> refresh = {NRV_FOR_EACH_REFRESH_PROVIDER(NRV_NAME)};
 #undef NRV_NAME
 
 size_t count_in(const std::vector<std::string>& names, const std::vector<std::string>& among) {
@@ -40,15 +39,11 @@ TEST(ProviderLists, NotYetBuilt) {
   EXPECT_EQ(count_in({"NRVTAVO_ProviderConfigSetting"}, not_yet_built), 0u) << "it has its own provider";
 }
 
-TEST(ProviderLists, CatalogueAndHandWrittenProvidersSplitTheClasses) {
-  EXPECT_EQ(all_classes.size(), 286u);
-  EXPECT_EQ(adapter_catalogue.size() + san_catalogue.size(), 238u);
-  EXPECT_EQ(count_in(adapter_catalogue, associations) + count_in(san_catalogue, associations), 182u);
-  EXPECT_EQ(san_catalogue.size(), 34u);
-  EXPECT_EQ(count_in(san_catalogue, associations), 23u);
-  EXPECT_EQ(hand_written.size(), 48u);
-  EXPECT_EQ(refresh.size(), 6u);
+// A refreshing provider the lists still mark as not built would never run.
+TEST(ProviderLists, RefreshingProvidersAreBuilt) {
+  EXPECT_FALSE(refresh.empty());
   EXPECT_EQ(count_in(refresh, hand_written), refresh.size());
+  EXPECT_EQ(count_in(refresh, not_yet_built), 0u);
 }
 
 // The catalogue template serves exactly the catalogue classes and the

@@ -16,7 +16,6 @@
 #include "schema/Classes.h"
 #include "schema/ProviderClasses.h"
 #include "schema/Repository.h"
-#include "tests/schema/ProviderLists.h"
 
 namespace cimple {
 namespace {
@@ -64,23 +63,38 @@ void expect_disjoint_slots(const char* owner, const Meta_Feature* const* feature
   for (size_t i = 1; i < spans.size(); ++i) EXPECT_LE(spans[i - 1].second, spans[i].first) << owner;
 }
 
-TEST(ProviderClasses, EveryPlainProviderClassIsPresentOnceAndIsNoAssociation) {
-  for (const char* name : nrv_test::kPlainProviderClasses) {
-    EXPECT_EQ(count_named(name), 1u) << name;
-    const Meta_Class* mc = find_meta_class(&nrv_meta_repository, name);
-    ASSERT_NE(mc, nullptr) << name;
-    EXPECT_STREQ(mc->name, name);
-    EXPECT_TRUE(mc->flags & FLAG_CLASS) << name;
-    EXPECT_FALSE(mc->flags & FLAG_ASSOCIATION) << name;
-  }
+#define NRV_NAME(C) C::static_meta_class.name,
+const std::vector<const char*> plain_provider_classes = {NRV_FOR_EACH_PLAIN_PROVIDER_CLASS(NRV_NAME)};
+const std::vector<const char*> association_provider_classes = {NRV_FOR_EACH_ASSOCIATION_PROVIDER_CLASS(NRV_NAME)};
+#undef NRV_NAME
+
+// The provider lists are generated with the repository from the same schema;
+// the repository's own records, kind flags included, are what they are checked
+// against: every module class is in the list of its kind, and nothing else.
+TEST(ProviderClasses, TheListsHoldEveryModuleClassOfTheRepositoryByItsKind) {
+  std::set<std::string> plain, association;
+  for (const Meta_Class* mc : all_classes())
+    if (std::strncmp(mc->name, "NRVTAVO_", 8) == 0)
+      (mc->flags & FLAG_ASSOCIATION ? association : plain).insert(mc->name);
+  EXPECT_EQ(std::set<std::string>(plain_provider_classes.begin(), plain_provider_classes.end()), plain);
+  EXPECT_EQ(std::set<std::string>(association_provider_classes.begin(), association_provider_classes.end()),
+            association);
+  EXPECT_EQ(size_t{NRV_PROVIDER_CLASS_COUNT}, plain.size() + association.size());
+  EXPECT_GT(plain.size(), 0u);
+  EXPECT_GT(association.size(), 0u);
 }
 
-TEST(ProviderClasses, EveryAssociationProviderClassIsPresentOnceAndIsAnAssociation) {
-  for (const char* name : nrv_test::kAssociationProviderClasses) {
+TEST(ProviderClasses, EveryProviderClassIsPresentOnceAndLinksTwoOrThreeElementsWhenAnAssociation) {
+  for (const char* name : plain_provider_classes) {
     EXPECT_EQ(count_named(name), 1u) << name;
     const Meta_Class* mc = find_meta_class(&nrv_meta_repository, name);
     ASSERT_NE(mc, nullptr) << name;
-    EXPECT_TRUE(mc->flags & FLAG_ASSOCIATION) << name;
+    EXPECT_TRUE(mc->flags & FLAG_CLASS) << name;
+  }
+  for (const char* name : association_provider_classes) {
+    EXPECT_EQ(count_named(name), 1u) << name;
+    const Meta_Class* mc = find_meta_class(&nrv_meta_repository, name);
+    ASSERT_NE(mc, nullptr) << name;
     EXPECT_FALSE(mc->flags & FLAG_CLASS) << name;
     size_t refs = 0;
     for (size_t i = 0; i < mc->num_meta_features; ++i)
@@ -90,27 +104,6 @@ TEST(ProviderClasses, EveryAssociationProviderClassIsPresentOnceAndIsAnAssociati
     EXPECT_EQ(refs, path ? 3u : 2u) << name;
     EXPECT_EQ(mc->num_keys, refs) << name;
   }
-}
-
-TEST(ProviderClasses, XMacroListsMatchTheProviderLists) {
-  std::set<std::string> plain, assoc, all;
-#define X_PLAIN(C) plain.insert(C::static_meta_class.name);
-#define X_ASSOC(C) assoc.insert(C::static_meta_class.name);
-#define X_ALL(C) all.insert(C::static_meta_class.name);
-  NRV_FOR_EACH_PLAIN_PROVIDER_CLASS(X_PLAIN)
-  NRV_FOR_EACH_ASSOCIATION_PROVIDER_CLASS(X_ASSOC)
-  NRV_FOR_EACH_PROVIDER_CLASS(X_ALL)
-#undef X_PLAIN
-#undef X_ASSOC
-#undef X_ALL
-  std::set<std::string> want_plain(std::begin(nrv_test::kPlainProviderClasses),
-                                   std::end(nrv_test::kPlainProviderClasses));
-  std::set<std::string> want_assoc(std::begin(nrv_test::kAssociationProviderClasses),
-                                   std::end(nrv_test::kAssociationProviderClasses));
-  EXPECT_EQ(plain, want_plain);
-  EXPECT_EQ(assoc, want_assoc);
-  EXPECT_EQ(all.size(), want_plain.size() + want_assoc.size());
-  EXPECT_EQ(size_t{NRV_PROVIDER_CLASS_COUNT}, all.size());
 }
 
 TEST(ProviderClasses, PlatformClassesArePresent) {
@@ -314,7 +307,7 @@ TEST(Lookups, SettingDataLinksCarryThePendingFlag) {
   const Meta_Class* esd = find_meta_class(&nrv_meta_repository, "CIM_ElementSettingData");
   ASSERT_NE(esd, nullptr);
   size_t links = 0;
-  for (const char* name : nrv_test::kAssociationProviderClasses) {
+  for (const char* name : association_provider_classes) {
     const Meta_Class* mc = find_meta_class(&nrv_meta_repository, name);
     if (!is_subclass(esd, mc)) continue;
     ++links;

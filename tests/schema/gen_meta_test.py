@@ -168,7 +168,7 @@ NRVTAVO_S
 NRVTAVO_H
 NRVTAVO_R
 [refresh]
-NRVTAVO_R
+NRVTAVO_R  refresh_r
 [not yet built]
 NRVTAVO_R   # served by the template meanwhile
 [clearAdapterMaps HOST]
@@ -194,6 +194,7 @@ class Lists(unittest.TestCase):
     def test_valid_lists_give_the_sets_and_groups_in_order(self):
         lists = self.lists(LISTS)
         self.assertEqual(lists.own_providers(), ["NRVTAVO_H"])
+        self.assertEqual(lists.refresh_providers(), [("NRVTAVO_R", "refresh_r")])
         self.assertEqual([(fn, g) for fn, g, _ in lists.groups],
                          [("clearAdapterMaps", "HOST"), ("clearAdapterMaps", "MAIN"), ("clearSANMaps", "SAN")])
 
@@ -203,6 +204,8 @@ class Lists(unittest.TestCase):
          "is in [adapter catalogue] and in [SAN catalogue]; a class has one provider"),
         ([("NRVTAVO_R\n[refresh]", "NRVTAVO_R\nP_Host\n[refresh]")], "P_Host in [hand-written] is not a provider"),
         ([("[refresh]\nNRVTAVO_R", "[refresh]\nNRVTAVO_A")], "NRVTAVO_A in [refresh] is not hand-written"),
+        ([("NRVTAVO_R  refresh_r", "NRVTAVO_R")], ":10: a [refresh] line names a class and the routine"),
+        ([("NRVTAVO_R  refresh_r", "NRVTAVO_R  refresh-r")], ":10: a [refresh] line names a class and the routine"),
         ([("[survivors]\nNRVTAVO_H", "[survivors]")], "map of NRVTAVO_H is in no clearing group"),
         ([("[survivors]\nNRVTAVO_H", "[survivors]\nNRVTAVO_H\nNRVTAVO_A")],
          "NRVTAVO_A is in [clearAdapterMaps MAIN] and in [survivors]; a map is emptied by one group"),
