@@ -14,17 +14,17 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "tests/common/Child_Test.h"
 #include "access/NRV_Runtime_Loader.h"
 #include "tests/common/Special_Files.h"
 
 using namespace cimple;
 using nrv_test::LogCapture;
-using nrv_test::runInChild;
-using nrv_test::stubDir;
+using nrv_test::run_child_test;
+using nrv_test::stub_library_path;
 
 namespace {
 
-std::string stubPath() { return stubDir("nohba") + ":" + stubDir("lrm") + ":" + stubDir("nomgmt"); }
 
 template <class Fn>
 Fn stubFunction(const char* symbol) {
@@ -51,19 +51,19 @@ HBA_NAME local(unsigned char feature = 0) {
 }  // namespace
 
 TEST(MethodWrapper, InitialisesTheLibraryOnce) {
-  EXPECT_EQ(0, runInChild("WrapperChild.DISABLED_InitOnce", stubPath()));
+  EXPECT_EQ(0, run_child_test("WrapperChild.DISABLED_InitOnce", {stub_library_path({"nohba", "lrm", "nomgmt"})}));
 }
 TEST(MethodWrapper, SecondWrapperWaitsForTheFirst) {
-  EXPECT_EQ(0, runInChild("WrapperChild.DISABLED_SecondWaits", stubPath()));
+  EXPECT_EQ(0, run_child_test("WrapperChild.DISABLED_SecondWaits", {stub_library_path({"nohba", "lrm", "nomgmt"})}));
 }
 TEST(MethodWrapper, FailedInitialisationThrows) {
-  EXPECT_EQ(0, runInChild("WrapperChild.DISABLED_InitFails", stubPath()));
+  EXPECT_EQ(0, run_child_test("WrapperChild.DISABLED_InitFails", {stub_library_path({"nohba", "lrm", "nomgmt"})}));
 }
 TEST(MethodWrapper, AStaleSemaphoreOfAnEarlierProcessDoesNotBlock) {
-  EXPECT_EQ(0, runInChild("WrapperChild.DISABLED_StaleSemaphore", stubPath()));
+  EXPECT_EQ(0, run_child_test("WrapperChild.DISABLED_StaleSemaphore", {stub_library_path({"nohba", "lrm", "nomgmt"})}));
 }
 TEST(MethodWrapper, AdapterTests) {
-  EXPECT_EQ(0, runInChild("WrapperChild.DISABLED_AdapterTests", stubPath()));
+  EXPECT_EQ(0, run_child_test("WrapperChild.DISABLED_AdapterTests", {stub_library_path({"nohba", "lrm", "nomgmt"})}));
 }
 
 TEST(WrapperChild, DISABLED_InitOnce) {

@@ -13,14 +13,16 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "tests/common/Child_Test.h"
 #include "access/NRV_ForwarderResolver.h"
 #include "access/NRV_Runtime_Loader.h"
 #include "access/RM_Api.h"
 
 using cimple::NRV_Runtime_Loader;
 using nrv_test::LogCapture;
-using nrv_test::runInChild;
+using nrv_test::run_child_test;
 using nrv_test::stubDir;
+using nrv_test::stub_library_path;
 
 namespace {
 
@@ -29,14 +31,6 @@ HBA_NAME name(unsigned char first, unsigned char last = 0) {
   n.wwn[0] = first;
   n.wwn[7] = last;
   return n;
-}
-
-// A search path of stub directories; the "no..." ones hold unusable files
-// that hide any library of that name installed on the host.
-std::string path(std::initializer_list<const char*> dirs) {
-  std::string p;
-  for (const char* d : dirs) p += (p.empty() ? "" : ":") + stubDir(d);
-  return p;
 }
 
 void* stubSymbol(const char* file, const char* symbol) {
@@ -52,25 +46,25 @@ void* stubSymbol(const char* file, const char* symbol) {
 // ---- Parents: one child process per library layout --------------------------
 
 TEST(RuntimeLoader, PrimaryLibrariesPresent) {
-  EXPECT_EQ(0, runInChild("LoaderChild.DISABLED_Primary", path({"hba2", "hba_so", "lrm", "rm_rm"})));
+  EXPECT_EQ(0, run_child_test("LoaderChild.DISABLED_Primary", {stub_library_path({"hba2", "hba_so", "lrm", "rm_rm"})}));
 }
 TEST(RuntimeLoader, OnlyUnversionedHbaApiAndRmapiWithLrmNames) {
-  EXPECT_EQ(0, runInChild("LoaderChild.DISABLED_FallbackLrmNames", path({"nohba2", "hba_so", "nolrm", "rm_lrm"})));
+  EXPECT_EQ(0, run_child_test("LoaderChild.DISABLED_FallbackLrmNames", {stub_library_path({"nohba2", "hba_so", "nolrm", "rm_lrm"})}));
 }
 TEST(RuntimeLoader, RmapiWithRmNamesOnly) {
-  EXPECT_EQ(0, runInChild("LoaderChild.DISABLED_FallbackRmNames", path({"nohba", "nolrm", "rm_rm"})));
+  EXPECT_EQ(0, run_child_test("LoaderChild.DISABLED_FallbackRmNames", {stub_library_path({"nohba", "nolrm", "rm_rm"})}));
 }
 TEST(RuntimeLoader, NoLibrariesAtAll) {
-  EXPECT_EQ(0, runInChild("LoaderChild.DISABLED_Nothing", path({"nohba", "nomgmt"})));
+  EXPECT_EQ(0, run_child_test("LoaderChild.DISABLED_Nothing", {stub_library_path({"nohba", "nomgmt"})}));
 }
 TEST(RuntimeLoader, ReloadAfterUnload) {
-  EXPECT_EQ(0, runInChild("LoaderChild.DISABLED_Reload", path({"hba2", "lrm", "nomgmt"})));
+  EXPECT_EQ(0, run_child_test("LoaderChild.DISABLED_Reload", {stub_library_path({"hba2", "lrm", "nomgmt"})}));
 }
 TEST(RuntimeLoader, QosFunctionsComeFromTheDefaultScope) {
-  EXPECT_EQ(0, runInChild("LoaderChild.DISABLED_DefaultScope", path({"lrm", "nomgmt"})));
+  EXPECT_EQ(0, run_child_test("LoaderChild.DISABLED_DefaultScope", {stub_library_path({"lrm", "nomgmt"})}));
 }
 TEST(RuntimeLoader, ConcurrentFirstCalls) {
-  EXPECT_EQ(0, runInChild("LoaderChild.DISABLED_Concurrent", path({"nohba", "lrm", "nomgmt"})));
+  EXPECT_EQ(0, run_child_test("LoaderChild.DISABLED_Concurrent", {stub_library_path({"nohba", "lrm", "nomgmt"})}));
 }
 
 TEST(RuntimeLoader, FileNameRule) {

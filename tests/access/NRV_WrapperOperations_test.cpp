@@ -9,17 +9,17 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "tests/common/Child_Test.h"
 #include "access/NRV_MethodWrapper.h"
 #include "access/NRV_Runtime_Loader.h"
 
 using namespace cimple;
 using nrv_test::LogCapture;
-using nrv_test::runInChild;
-using nrv_test::stubDir;
+using nrv_test::run_child_test;
+using nrv_test::stub_library_path;
 
 namespace {
 
-std::string stubPath() { return stubDir("nohba") + ":" + stubDir("lrm") + ":" + stubDir("nomgmt"); }
 
 template <class Fn>
 Fn stubFunction(const char* symbol) {
@@ -104,7 +104,7 @@ TEST(WrapperAddress, EmptyTextIsRefused) {
 // ---- Scenarios against the stub (each in its own process) -------------------------------
 
 TEST(WrapperOperations, AgainstTheStubLibrary) {
-  EXPECT_EQ(0, runInChild("StubLibrary.DISABLED_*", stubPath()));
+  EXPECT_EQ(0, run_child_test("StubLibrary.DISABLED_*", {stub_library_path({"nohba", "lrm", "nomgmt"})}));
 }
 
 TEST_F(StubLibrary, DISABLED_UnknownPortsNeverReachTheLibrary) {

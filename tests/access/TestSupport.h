@@ -1,8 +1,9 @@
 // Helpers of the access tests: capture of log messages through a logger sink,
-// and running one test of this executable in a child process with its own
-// library search path (the dynamic loader fixes the path at process start).
+// and the library search paths of the child tests that load the stub
+// libraries (the dynamic loader fixes the path at process start).
 #pragma once
 
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -66,12 +67,11 @@ class LogCapture : public cimple::NRV_LoggerInterface {
   std::vector<Entry> m_entries;
 };
 
-// Runs "--gtest_filter=<test>" of this executable (disabled tests included)
-// with LD_LIBRARY_PATH = `libraryPath` and returns its exit status (0 = all
-// passed; -1 when it could not be run).
-int runInChild(const std::string& test, const std::string& libraryPath);
-
 // Directory of a stub library set built beside the tests ("lrm", "hba2", ...).
 std::string stubDir(const char* name);
+// "LD_LIBRARY_PATH=" with the stub directories `dirs` in that order, for a child
+// test (tests/common/Child_Test.h); the "no..." ones hold unusable files that
+// hide any library of that name installed on the host.
+std::string stub_library_path(std::initializer_list<const char*> dirs);
 
 }  // namespace nrv_test

@@ -1,7 +1,6 @@
 #include "AgentTestSupport.h"
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,8 +15,6 @@
 #include "logging/Log.h"
 #include "schema/NRVTAVO_Chip.h"
 #include "schema/NRVTAVO_LogicalDisk.h"
-
-extern char** environ;
 
 namespace nrv_test {
 
@@ -212,32 +209,6 @@ Catalogue_Builders FakeCatalogue::builders() {
   // The fake SAN maps are filled where the real ones are published.
   return {fake_build_adapter_data, fake_update_adapter_maps, fake_build_san_data, nullptr, fake_update_san_maps,
           fake_release_jobs};
-}
-
-int run_in_child(const std::string& test, const std::string& library_path,
-                 const std::vector<std::string>& extra_env) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e)
-    if (std::string(*e).rfind("LD_LIBRARY_PATH=", 0) != 0) env.emplace_back(*e);
-  env.push_back("LD_LIBRARY_PATH=" + library_path);
-  env.insert(env.end(), extra_env.begin(), extra_env.end());
-  std::vector<char*> envp;
-  for (std::string& s : env) envp.push_back(s.data());
-  envp.push_back(nullptr);
-
-  std::string filter = "--gtest_filter=" + test;
-  std::string disabled = "--gtest_also_run_disabled_tests";
-  char exe[] = "/proc/self/exe";
-  char* argv[] = {exe, filter.data(), disabled.data(), nullptr};
-  const pid_t pid = ::fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    ::execve(exe, argv, envp.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 void wait_fetch_idle(ProviderAgent& agent) {

@@ -14,6 +14,7 @@
 #include "framework/Provider_Handle.h"
 #include "framework/Provider_Proc.h"
 #include "logging/NRV_LoggerInterface.h"
+#include "tests/common/Child_Test.h"
 
 namespace nrv_test {
 
@@ -93,11 +94,10 @@ struct FakeCatalogue {
   static cimple::Catalogue_Builders builders();
 };
 
-// Runs the (usually disabled) test `test` of this executable in a child
-// process whose environment has LD_LIBRARY_PATH = `library_path` plus the
-// extra "NAME=value" entries; answers its exit status (0: passed).
-int run_in_child(const std::string& test, const std::string& library_path,
-                 const std::vector<std::string>& extra_env = {});
+#ifdef NRV_AGENT_STUB_DIR
+// A child test's library search path: the stub management library only.
+inline const std::string kStubLibraryPath = std::string("LD_LIBRARY_PATH=") + NRV_AGENT_STUB_DIR;
+#endif
 
 // Waits until no data fetch is running.
 void wait_fetch_idle(cimple::ProviderAgent& agent);

@@ -291,7 +291,7 @@ TEST_F(FetchTest, DISABLED_ChildAHugeSystemLogIsReadInLittleMemory) {
 }
 
 TEST(DriverLogMemory, AHugeSystemLogIsReadInLittleMemory) {
-  EXPECT_EQ(run_in_child("FetchTest.DISABLED_ChildAHugeSystemLogIsReadInLittleMemory", NRV_AGENT_STUB_DIR), 0);
+  EXPECT_EQ(run_child_test("FetchTest.DISABLED_ChildAHugeSystemLogIsReadInLittleMemory", {kStubLibraryPath}), 0);
 }
 
 }  // namespace

@@ -220,12 +220,15 @@ TEST_F(LifecycleTest, DISABLED_ChildLoadFailsWhenLibraryInitialisationFails) {
 }
 
 TEST(LifecycleFailure, LoadsWithoutAManagementLibrary) {
-  EXPECT_EQ(run_in_child("LifecycleTest.DISABLED_ChildLoadsWithoutAManagementLibrary", sysroot()), 0);
+  // No management library on the search path: only the system root's.
+  EXPECT_EQ(run_child_test("LifecycleTest.DISABLED_ChildLoadsWithoutAManagementLibrary",
+                           {"LD_LIBRARY_PATH=" + sysroot()}),
+            0);
 }
 
 TEST(LifecycleFailure, LoadFailsWhenLibraryInitialisationFails) {
-  EXPECT_EQ(run_in_child("LifecycleTest.DISABLED_ChildLoadFailsWhenLibraryInitialisationFails",
-                         NRV_AGENT_STUB_DIR, {"NRV_AGENT_STUB_INIT_STATUS=1"}),
+  EXPECT_EQ(run_child_test("LifecycleTest.DISABLED_ChildLoadFailsWhenLibraryInitialisationFails",
+                           {kStubLibraryPath, "NRV_AGENT_STUB_INIT_STATUS=1"}),
             0);
 }
 

@@ -174,8 +174,8 @@ TEST_F(ConfigSettingTest, DISABLED_ChildAChangeThatCannotBeSavedFailsAndChangesN
 }
 
 TEST(ConfigSettingFailure, AChangeThatCannotBeSavedFailsAndChangesNothing) {
-  EXPECT_EQ(run_in_child("ConfigSettingTest.DISABLED_ChildAChangeThatCannotBeSavedFailsAndChangesNothing",
-                         NRV_AGENT_STUB_DIR),
+  EXPECT_EQ(run_child_test("ConfigSettingTest.DISABLED_ChildAChangeThatCannotBeSavedFailsAndChangesNothing",
+                           {kStubLibraryPath}),
             0);
 }
 

@@ -18,14 +18,9 @@ nlohmann::json sample_site() {
 int run_over_site(const nlohmann::json& site, const std::string& child, const std::vector<std::string>& env) {
   const std::string path = sysroot() + "/site-" + child.substr(child.rfind('.') + 1) + ".json";
   write_file(path, site.dump(1));
-  // The child inherits this process's environment, so the site is swapped
-  // there for the child's start.
-  const std::string sample = std::getenv("NRV_SITE");
-  setenv("NRV_SITE", path.c_str(), 1);
-  const char* libraries = std::getenv("LD_LIBRARY_PATH");
-  const int status = run_in_child(child, libraries ? libraries : "", env);
-  setenv("NRV_SITE", sample.c_str(), 1);
-  return status;
+  std::vector<std::string> child_env = env;
+  child_env.push_back("NRV_SITE=" + path);
+  return run_child_test(child, child_env);
 }
 
 std::unique_ptr<ProviderSlot> load_san_catalogue() {

@@ -9,6 +9,7 @@
 
 #include "AgentTestSupport.h"
 #include "agent/Catalogue_Maps.h"
+#include "tests/common/Child_Test.h"
 
 namespace nrv_test {
 

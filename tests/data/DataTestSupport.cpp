@@ -1,7 +1,6 @@
 #include "DataTestSupport.h"
 
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -112,25 +111,6 @@ void addFault(json& site, json rule) {
 std::string simulatorDir(const std::string& name) {
   const char* build = getenv("NRV_BUILD_DIR");
   return std::string(build != nullptr ? build : ".") + "/lib/" + name;
-}
-
-int runInChild(const std::string& test, const std::string& site, const std::string& libraryPath) {
-  char self[4096];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return -1;
-  self[n] = '\0';
-  const std::string filter = "--gtest_filter=" + test;
-  const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    setenv("NRV_SITE", site.c_str(), 1);
-    if (!libraryPath.empty()) setenv("LD_LIBRARY_PATH", libraryPath.c_str(), 1);
-    execl(self, self, filter.c_str(), "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 LogCapture::LogCapture() {

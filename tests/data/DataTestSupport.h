@@ -1,8 +1,7 @@
 // Helpers of the data set tests: what a site file says the data set must hold,
-// a sink that captures log messages, site copies with faults, and running one
-// test of this executable in a child process against another site or library
-// directory (the simulator reads its site, and the dynamic loader its search
-// path, once per process).
+// a sink that captures log messages, and site copies with faults for child
+// tests (the simulator reads its site, and the dynamic loader its search path,
+// once per process).
 #pragma once
 
 #include <stdint.h>
@@ -56,10 +55,6 @@ std::string writeSite(const nlohmann::json& site);
 // Appends one fault rule to the site.
 void addFault(nlohmann::json& site, nlohmann::json rule);
 
-// Runs the (disabled) test `test` of this executable in a child process with
-// NRV_SITE = `site` and, unless empty, LD_LIBRARY_PATH = `libraryPath`.
-// Returns the child's exit status (0 = passed), -1 when it could not run.
-int runInChild(const std::string& test, const std::string& site, const std::string& libraryPath);
 // A simulator library directory below the build tree ("sim-nosym-HBA_...").
 std::string simulatorDir(const std::string& name);
 

@@ -1,8 +1,8 @@
 // Faults injected into a copy of the sample site (or a simulator library with
 // one symbol missing) take away only the item they hit: the rest of the data
 // set is built as the site describes, and the stated messages are logged.
-// Each parent test runs its check in a child process of its own, since the
-// simulator reads its site and the loader its library path once per process.
+// Each scenario of the table runs its check in a child process of its own, since
+// the simulator reads its site and the loader its library path once per process.
 #include <gtest/gtest.h>
 
 #include <stdio.h>
@@ -13,6 +13,7 @@
 #include "DataTestSupport.h"
 #include "data/NRV_Data.h"
 #include "logging/Log.h"
+#include "tests/common/Child_Test.h"
 
 namespace {
 
@@ -22,164 +23,132 @@ using namespace nrv_data_test;
 
 // ---- Parent side --------------------------------------------------------------
 
-const Function& nthFcoe(const std::vector<Function>& functions, int n) {
+using Functions = std::vector<Function>;
+
+const Function& nthFcoe(const Functions& functions, int n) {
   for (const Function& f : functions)
     if (f.kind == "fcoe" && n-- == 0) return f;
   throw std::logic_error("the site has too few FCoE functions");
 }
 
-// Writes the sample site changed by `edit`, runs the child check against it
-// and removes the copy.
-template <class Edit>
-int runScenario(const std::string& child, Edit edit, const std::string& libraryDir = "") {
+// A fault rule aimed at the adapter of the first FCoE function.
+json on_first_fcoe(const Functions& functions, json rule) {
+  rule["adapter"] = nthFcoe(functions, 0).identifier;
+  return rule;
+}
+
+// One faulted site: how the sample site is changed (nothing when null), the
+// simulator library directory to load instead of the default one (unless
+// null), and the child test FaultedSiteChild.DISABLED_<child> that checks it.
+struct Fault_Scenario {
+  const char* child;
+  void (*edit)(json& site, const Functions& functions);
+  const char* library_dir;
+};
+
+const Fault_Scenario kScenarios[] = {
+    {"HbaAttributesFailForOneAdapter",
+     [](json& site, const Functions& fns) {
+       addFault(site, on_first_fcoe(fns, {{"function", "RM_GetHBAAttributes"}, {"status", 5}}));
+     }},
+    {"MissingReadCapacitySymbol", nullptr, "sim-nosym-HBA_SendReadCapacity"},
+    {"MissingAdapterCountSymbol", nullptr, "sim-nosym-HBA_GetNumberOfAdapters"},
+    {"InquiryFailsOnOneLun",
+     [](json& site, const Functions& fns) {
+       addFault(site, on_first_fcoe(fns, {{"function", "HBA_SendScsiInquiry"},
+                                        {"status", 1},
+                                        {"lun", nthFcoe(fns, 0).luns.back().lun}}));
+     }},
+    // Retried, then given up.
+    {"CheckConditionOnOneLun",
+     [](json& site, const Functions& fns) {
+       addFault(site, on_first_fcoe(fns, {{"function", "HBA_SendScsiInquiry"},
+                                        {"status", 9},
+                                        {"lun", nthFcoe(fns, 0).luns.front().lun}}));
+     }},
+    // Stale three times.
+    {"StaleTargetMapping",
+     [](json& site, const Functions& fns) {
+       addFault(site, on_first_fcoe(fns, {{"function", "HBA_GetFcpTargetMapping"}, {"status", 8}}));
+     }},
+    {"HbaApiPortsMatchNothing",
+     [](json& site, const Functions& fns) {
+       addFault(site, on_first_fcoe(fns, {{"function", "HBA_GetAdapterPortAttributes"}, {"status", 1}}));
+     }},
+    // 300 logical units behind one target: the first buffer (256 entries) is
+    // too small, the library asks for 300 and the second call fills them.
+    {"LargeTargetMapping",
+     [](json& site, const Functions&) {
+       for (json& card : site["cards"])
+         for (json& f : card["functions"])
+           if (f["kind"] == "fcoe") {
+             json& luns = f["targets"][0]["luns"];
+             luns = json::array();
+             for (int n = 0; n < 300; ++n)
+               luns.push_back({{"lun", n}, {"type", 0}, {"serial", "S" + std::to_string(n)}});
+             return;
+           }
+     }},
+    // Statistics that cannot be read keep the old object: the first FCoE port
+    // reads once, then fails; the second never reads.
+    {"PortStatisticsFail",
+     [](json& site, const Functions& fns) {
+       addFault(site, on_first_fcoe(fns, {{"function", "RM_GetPortStatistics"},
+                                        {"status", 5},
+                                        {"call", 2},
+                                        {"count", 1000}}));
+       addFault(site, {{"function", "RM_GetPortStatistics"},
+                       {"status", 5},
+                       {"adapter", nthFcoe(fns, 1).identifier}});
+     }},
+    // 190 (not offered) is not worth a message.
+    {"InformationV3Fallback",
+     [](json& site, const Functions&) {
+       addFault(site, {{"function", "RM_GetLocalHBAInfoV4"}, {"status", 190}});
+     }},
+    // A missing information record skips that function.  Call 1 is the
+    // scanning pass's; call 2 + i reads function i in the building pass.
+    {"InformationMissing",
+     [](json& site, const Functions& fns) {
+       const uint32_t i = nthFcoe(fns, 0).index;
+       addFault(site, {{"function", "RM_GetLocalHBAInfoV4"}, {"status", 5}, {"call", 2 + i}});
+       addFault(site, {{"function", "RM_GetLocalHBAInfoV3"}, {"status", 6}, {"call", 1}});
+       site["skipped_for_test"] = i;
+     }},
+    // No NIC function means no adapters.
+    {"NoNicFunction",
+     [](json& site, const Functions&) {
+       json cards = json::array();
+       for (json card : site["cards"]) {
+         json kept = json::array();
+         for (const json& f : card["functions"])
+           if (f["kind"] != "nic") kept.push_back(f);
+         if (kept.empty()) continue;
+         card["functions"] = kept;
+         cards.push_back(card);
+       }
+       site["cards"] = cards;
+     }},
+};
+
+class FaultedSite : public ::testing::TestWithParam<Fault_Scenario> {};
+
+// Writes the changed sample site, runs the child check against it and
+// removes the copy.
+TEST_P(FaultedSite, TakesAwayOnlyWhatItHits) {
+  const Fault_Scenario& scenario = GetParam();
   json site = readSite(environmentSite());
-  edit(site, functionsOf(site));
+  if (scenario.edit != nullptr) scenario.edit(site, functionsOf(site));
   const std::string path = writeSite(site);
-  if (path.empty()) return -1;
-  const int status = runInChild("FaultedSiteChild.DISABLED_" + child, path, libraryDir);
+  ASSERT_FALSE(path.empty());
+  std::vector<std::string> env = {"NRV_SITE=" + path};
+  if (scenario.library_dir != nullptr) env.push_back("LD_LIBRARY_PATH=" + simulatorDir(scenario.library_dir));
+  EXPECT_EQ(nrv_test::run_child_test(std::string("FaultedSiteChild.DISABLED_") + scenario.child, env), 0);
   ::remove(path.c_str());
-  return status;
 }
 
-TEST(FaultedSite, HbaAttributesFailForOneAdapter) {
-  EXPECT_EQ(runScenario("HbaAttributesFailForOneAdapter",
-                        [](json& site, const std::vector<Function>& fns) {
-                          addFault(site, {{"function", "RM_GetHBAAttributes"},
-                                          {"status", 5},
-                                          {"adapter", nthFcoe(fns, 0).identifier}});
-                        }),
-            0);
-}
-
-TEST(FaultedSite, MissingReadCapacitySymbol) {
-  EXPECT_EQ(runScenario("MissingReadCapacitySymbol", [](json&, const std::vector<Function>&) {},
-                        simulatorDir("sim-nosym-HBA_SendReadCapacity")),
-            0);
-}
-
-TEST(FaultedSite, MissingAdapterCountSymbol) {
-  EXPECT_EQ(runScenario("MissingAdapterCountSymbol", [](json&, const std::vector<Function>&) {},
-                        simulatorDir("sim-nosym-HBA_GetNumberOfAdapters")),
-            0);
-}
-
-TEST(FaultedSite, InquiryFailsOnOneLun) {
-  EXPECT_EQ(runScenario("InquiryFailsOnOneLun",
-                        [](json& site, const std::vector<Function>& fns) {
-                          const Function& f = nthFcoe(fns, 0);
-                          addFault(site, {{"function", "HBA_SendScsiInquiry"},
-                                          {"status", 1},
-                                          {"adapter", f.identifier},
-                                          {"lun", f.luns.back().lun}});
-                        }),
-            0);
-}
-
-TEST(FaultedSite, CheckConditionOnOneLunIsRetriedThenGivenUp) {
-  EXPECT_EQ(runScenario("CheckConditionOnOneLun",
-                        [](json& site, const std::vector<Function>& fns) {
-                          const Function& f = nthFcoe(fns, 0);
-                          addFault(site, {{"function", "HBA_SendScsiInquiry"},
-                                          {"status", 9},
-                                          {"adapter", f.identifier},
-                                          {"lun", f.luns.front().lun}});
-                        }),
-            0);
-}
-
-TEST(FaultedSite, StaleTargetMappingThreeTimes) {
-  EXPECT_EQ(runScenario("StaleTargetMapping",
-                        [](json& site, const std::vector<Function>& fns) {
-                          addFault(site, {{"function", "HBA_GetFcpTargetMapping"},
-                                          {"status", 8},
-                                          {"adapter", nthFcoe(fns, 0).identifier}});
-                        }),
-            0);
-}
-
-TEST(FaultedSite, HbaApiPortsThatMatchNothing) {
-  EXPECT_EQ(runScenario("HbaApiPortsMatchNothing",
-                        [](json& site, const std::vector<Function>& fns) {
-                          addFault(site, {{"function", "HBA_GetAdapterPortAttributes"},
-                                          {"status", 1},
-                                          {"adapter", nthFcoe(fns, 0).identifier}});
-                        }),
-            0);
-}
-
-TEST(FaultedSite, MappingLargerThanTheFirstBuffer) {
-  // 300 logical units behind one target: the first buffer (256 entries) is
-  // too small, the library asks for 300 and the second call fills them.
-  EXPECT_EQ(runScenario("LargeTargetMapping",
-                        [](json& site, const std::vector<Function>&) {
-                          for (json& card : site["cards"])
-                            for (json& f : card["functions"])
-                              if (f["kind"] == "fcoe") {
-                                json& luns = f["targets"][0]["luns"];
-                                luns = json::array();
-                                for (int n = 0; n < 300; ++n)
-                                  luns.push_back({{"lun", n}, {"type", 0}, {"serial", "S" + std::to_string(n)}});
-                                return;
-                              }
-                        }),
-            0);
-}
-
-TEST(FaultedSite, PortStatisticsThatCannotBeReadKeepTheOldObject) {
-  EXPECT_EQ(runScenario("PortStatisticsFail",
-                        [](json& site, const std::vector<Function>& fns) {
-                          // The first FCoE port reads once, then fails; the
-                          // second never reads.
-                          addFault(site, {{"function", "RM_GetPortStatistics"},
-                                          {"status", 5},
-                                          {"call", 2},
-                                          {"count", 1000},
-                                          {"adapter", nthFcoe(fns, 0).identifier}});
-                          addFault(site, {{"function", "RM_GetPortStatistics"},
-                                          {"status", 5},
-                                          {"adapter", nthFcoe(fns, 1).identifier}});
-                        }),
-            0);
-}
-
-TEST(FaultedSite, InformationRecordFallsBackToV3) {
-  EXPECT_EQ(runScenario("InformationV3Fallback",
-                        [](json& site, const std::vector<Function>&) {
-                          // 190 (not offered) is not worth a message.
-                          addFault(site, {{"function", "RM_GetLocalHBAInfoV4"}, {"status", 190}});
-                        }),
-            0);
-}
-
-TEST(FaultedSite, InformationRecordMissingSkipsThatFunction) {
-  EXPECT_EQ(runScenario("InformationMissing",
-                        [](json& site, const std::vector<Function>& fns) {
-                          // Call 1 is the scanning pass's; call 2 + i reads
-                          // function i in the building pass.
-                          const uint32_t i = nthFcoe(fns, 0).index;
-                          addFault(site, {{"function", "RM_GetLocalHBAInfoV4"}, {"status", 5}, {"call", 2 + i}});
-                          addFault(site, {{"function", "RM_GetLocalHBAInfoV3"}, {"status", 6}, {"call", 1}});
-                          site["skipped_for_test"] = i;
-                        }),
-            0);
-}
-
-TEST(FaultedSite, NoNicFunctionMeansNoAdapters) {
-  EXPECT_EQ(runScenario("NoNicFunction",
-                        [](json& site, const std::vector<Function>&) {
-                          json cards = json::array();
-                          for (json card : site["cards"]) {
-                            json kept = json::array();
-                            for (const json& f : card["functions"])
-                              if (f["kind"] != "nic") kept.push_back(f);
-                            if (kept.empty()) continue;
-                            card["functions"] = kept;
-                            cards.push_back(card);
-                          }
-                          site["cards"] = cards;
-                        }),
-            0);
-}
+INSTANTIATE_TEST_SUITE_P(Scenarios, FaultedSite, ::testing::ValuesIn(kScenarios),
+                         [](const ::testing::TestParamInfo<Fault_Scenario>& info) { return info.param.child; });
 
 // ---- Child side: run only through the parents above ----------------------------
 

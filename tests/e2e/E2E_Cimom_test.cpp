@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iostream>
 #include <sstream>
 
 #include "tests/e2e/E2E_Fixture.h"
@@ -95,10 +94,7 @@ TEST(Cimom, ClientRefusesAKeyTheClassDoesNotHave) {
   EXPECT_NE(run.err.find("has no key Colour"), std::string::npos) << run.err;
 }
 
-// Settings must reach the file although SFCB never releases every provider: expected to fail
-// until a modified setting is written when it is made; flip the mark then.
-constexpr bool kPersistenceExpectedToFail = true;
-
+// A changed setting reaches the file when it is made: SFCB never releases every provider.
 TEST(Cimom, SettingSurvivesSfcbStyleCleanup) {
   const std::string root = std::getenv("NRV_SYSROOT");
   ::mkdir((root + "/etc").c_str(), 0755);
@@ -117,13 +113,8 @@ TEST(Cimom, SettingSurvivesSfcbStyleCleanup) {
   std::ifstream in(root + "/etc/norvane_tavo_provider.conf");
   std::ostringstream file;
   file << in.rdbuf();
-  const bool persisted = run.out.find("current = 20;") != std::string::npos &&
-                         file.str().find("NRV_PROVIDER_CACHE_TIMEOUT = 20") != std::string::npos;
-  if (kPersistenceExpectedToFail && !persisted) {
-    GTEST_SKIP() << "expected failure: the change is lost with SFCB-style cleanup\n" << run.out;
-  }
-  EXPECT_TRUE(persisted) << run.out << "\nconfiguration file:\n" << file.str();
-  if (kPersistenceExpectedToFail) std::cout << "XPASS: remove the expected-failure mark\n";
+  EXPECT_NE(run.out.find("current = 20;"), std::string::npos) << run.out;
+  EXPECT_NE(file.str().find("NRV_PROVIDER_CACHE_TIMEOUT = 20"), std::string::npos) << file.str();
 }
 
 }  // namespace
