@@ -88,13 +88,6 @@ inline std::string fieldText(const char* field, size_t size) {
   return std::string(field, strnlen(field, size));
 }
 
-// Copies `text` into a fixed field, cut to leave room for the terminator.
-inline void copyField(char* field, size_t size, const std::string& text) {
-  const size_t n = text.size() < size ? text.size() : size - 1;
-  std::memcpy(field, text.data(), n);
-  field[n] = '\0';
-}
-
 // True when the adapter offers `feature`; logs `absentText` (if any) otherwise.
 bool offers(const HBA_NAME& name, HBA_UINT32 feature, const char* absentText);
 

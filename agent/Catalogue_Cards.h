@@ -4,8 +4,8 @@
 // functions share them.  The first function that names one makes it and its
 // associations; later functions find it in the build's indexes.
 //
-// Contract: m_DataMutex held; build.host, build.chassis and the profiles of
-// steps 4 and 11 made.  A null answer has been logged ("CreateTAVOCardInstance
+// Contract: m_DataMutex held; build.host, build.chassis and the host's
+// profiles (Access Points and Host Discovered Resources included) made.  A null answer has been logged ("CreateTAVOCardInstance
 // failed", "CreateTAVOChipInstance failed"); the caller skips the function.
 #pragma once
 

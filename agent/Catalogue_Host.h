@@ -12,12 +12,13 @@
 
 namespace cimple {
 
-// Step 2: the up-call, else the module's own computer system (which sets
+// The host system, first of the build: the up-call, else the module's own computer system (which sets
 // m_bOwnComputerSystem, m_HostName and m_HostIPAddress).
 bool build_host_system(Catalogue_Build& build);
-// Step 3: the platform's chassis; false when the up-call found none.
+// The chassis up-call: the platform's chassis; false when it found none.
 bool chassis_up_call(Catalogue_Build& build);
-// Step 6: the module's own chassis "NRV TAVO:Chassis".
+// When the chassis up-call found none, after the provider settings: the
+// module's own chassis "NRV TAVO:Chassis".
 bool build_own_chassis(Catalogue_Build& build);
 
 // The host name and dotted IPv4 address as the module names its own host

@@ -15,8 +15,9 @@
 
 namespace cimple {
 
-// Step 9: the provider's identity, installed on the host and conforming to
-// the Software profile; false ends the build.
+// The provider's identity, installed on the host and conforming to the
+// Software profile, made after the software installation service; false ends
+// the build.
 bool create_provider_identity(Catalogue_Build& build);
 // Fills TargetOSTypes (and TargetOperatingSystems for the other systems) of a
 // software identity from the server's target operating-system text.

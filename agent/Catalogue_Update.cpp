@@ -30,7 +30,8 @@ constexpr Profile kHostProfiles[] = {Profile::kProfileRegistration, Profile::kEt
                                      Profile::kPhysicalAsset,       Profile::kSoftwareInventory,
                                      Profile::kSoftware};
 
-// Steps 8 to 10: what the NIC functions need before their discovery.
+// The NIC software: what the NIC functions need before their discovery (the
+// installation service, the provider's identity, the NIC drivers' identities).
 bool nic_software(Catalogue_Build& build) {
   ProviderAgent& agent = build.agent;
   const bool nic = agent.m_pData && agent.m_pData->hasNicAdapter();
@@ -58,7 +59,7 @@ bool nic_software(Catalogue_Build& build) {
   return true;
 }
 
-// Step 17: the features that read the finished ports, and the vNIC identities.
+// The port features: those that read the finished ports, and the vNIC identities.
 void port_features(Catalogue_Build& build) {
   NRV_LOG(NRV_DBG, "Create the Diagnostic classes");
   run_feature(build, Feature::kDiagnostics);

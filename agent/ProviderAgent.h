@@ -128,7 +128,7 @@ class ProviderAgent {
   void buildSANData();
   void updateSANMaps();
   void publishSANMaps();
-  // Hands every diagnostic job to its clean-up; run by the destructor with
+  // Stops running diagnostic jobs (none can run yet: it does nothing); run by the destructor with
   // m_DataMutex held.
   void releaseDiagnosticJobs();
 

@@ -41,7 +41,6 @@ class CMPI_Adapter {
 
   int load_count() const { return load_count_; }
   void add_load() { ++load_count_; }
-  bool unload_allowed() const { return unload_allowed_; }
   void set_unload_allowed(bool flag) { unload_allowed_ = flag; }
 
   // The class of `path` when this provider serves it (its own class or an

@@ -92,7 +92,6 @@ class CLogger {
 
   // Handed to the file sink whenever it opens a file.
   void setErrorsOnly() { m_ErrorsOnly.store(true, std::memory_order_relaxed); }
-  void clearErrorsOnly() { m_ErrorsOnly.store(false, std::memory_order_relaxed); }
   bool isErrorsOnly() const { return m_ErrorsOnly.load(std::memory_order_relaxed); }
 
   // Calls clear on every sink.

@@ -51,7 +51,6 @@ class NRV_CIMLogger : public NRV_LoggerInterface {
   std::vector<NRV_CIMLogEntry> records() const;
   // Slot of the most recent record, -1 when empty.
   int32_t lastIndex() const;
-  int32_t maxRecords() const { return m_MaxRecords; }
 
  private:
   CLogger& m_Logger;

@@ -69,7 +69,8 @@ TEST_F(CatalogueBuild, TheSampleSiteBuildsToTheEnd) {
 }
 
 TEST_F(CatalogueBuild, AMissingDataSetEndsTheBuildAtTheFCoEStepKeepingWhatWasBuilt) {
-  // The record logs (step 15) stay; the WWN service (step 16) never comes.
+  // The record logs, made before the FCoE discovery, stay; the WWN service,
+  // made by it, never comes.
   EXPECT_EQ(build_with(no_data), 2u);
   EXPECT_EQ(s_Result, 32769);
   EXPECT_EQ(capture.count("Could not locate the data pointer for FCoE - Serious issue", NRV_CRIT), 1);
