@@ -35,7 +35,7 @@ std::string read_traces() {
 void Adapter_Test::SetUp() {
   trace_home();
   reset_store();
-  context_ = fake::new_context("alice");
+  context_ = on_host::new_context("alice");
   trace_mark_ = read_traces().size();
 }
 
@@ -58,40 +58,40 @@ void* Adapter_Test::factory(Provider_Slot slot, char kind) {
 }
 
 CMPIObjectPath* Adapter_Test::path(const char* class_name, const char* ns) {
-  paths_.push_back(fake::new_path(ns, class_name));
+  paths_.push_back(on_host::new_path(ns, class_name));
   return paths_.back();
 }
 
 CMPIObjectPath* Adapter_Test::card_path(const char* tag) {
   CMPIObjectPath* p = path("NRVTAVO_Card");
-  fake::add_string_key(p, "CreationClassName", "NRVTAVO_Card");
-  fake::add_string_key(p, "Tag", tag);
+  on_host::add_string_key(p, "CreationClassName", "NRVTAVO_Card");
+  on_host::add_string_key(p, "Tag", tag);
   return p;
 }
 
 CMPIObjectPath* Adapter_Test::chip_path(const char* tag) {
   CMPIObjectPath* p = path("NRVTAVO_Chip");
-  fake::add_string_key(p, "CreationClassName", "NRVTAVO_Chip");
-  fake::add_string_key(p, "Tag", tag);
+  on_host::add_string_key(p, "CreationClassName", "NRVTAVO_Chip");
+  on_host::add_string_key(p, "Tag", tag);
   return p;
 }
 
 CMPIObjectPath* Adapter_Test::service_path(const char* name) {
   CMPIObjectPath* p = path("NRVTAVO_ChannelMgmtService");
-  fake::add_string_key(p, "SystemCreationClassName", "CIM_ComputerSystem");
-  fake::add_string_key(p, "SystemName", "host");
-  fake::add_string_key(p, "CreationClassName", "NRVTAVO_ChannelMgmtService");
-  fake::add_string_key(p, "Name", name);
+  on_host::add_string_key(p, "SystemCreationClassName", "CIM_ComputerSystem");
+  on_host::add_string_key(p, "SystemName", "host");
+  on_host::add_string_key(p, "CreationClassName", "NRVTAVO_ChannelMgmtService");
+  on_host::add_string_key(p, "Name", name);
   return p;
 }
 
 CMPIArgs* Adapter_Test::args() {
-  args_.push_back(fake::new_args());
+  args_.push_back(on_host::new_args());
   return args_.back();
 }
 
 CMPIInstance* Adapter_Test::instance(const CMPIObjectPath* on) {
-  instances_.push_back(fake::new_instance(on));
+  instances_.push_back(on_host::new_instance(on));
   return instances_.back();
 }
 

@@ -1,4 +1,4 @@
-// The common ground of the adapter tests: a fake broker and context, MI
+// The common ground of the adapter tests: the host's broker and a context, MI
 // objects from the adapter's factory entry for the test providers, owned
 // CMPI inputs, and the framework trace written since the test began
 // (CIMPLE_HOME points at a scratch directory with LOG_LEVEL = DBG).
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "framework/CMPI_Adapter.h"
-#include "tests/adapter/Fake_Broker.h"
+#include "tests/adapter/Host_Broker.h"
 #include "tests/adapter/Test_Providers.h"
 
 namespace test {
@@ -50,7 +50,7 @@ class Adapter_Test : public ::testing::Test {
   // Traces written since SetUp.
   std::string traces() const;
 
-  fake::Broker broker_;
+  on_host::Broker broker_;
   CMPIContext* context_ = nullptr;
 
  private:

@@ -103,7 +103,7 @@ TEST_F(Lifecycle, CallsOnACleanedUpMiFailWithoutCrashing) {
   Provider_Slot slot = card_slot();
   CMPIInstanceMI* imi = instance_mi(slot);
   imi->ft->cleanup(imi, context_, 1);
-  fake::Result result;
+  on_host::Result result;
   EXPECT_EQ(imi->ft->enumerateInstanceNames(imi, context_, result.get(), path("NRVTAVO_Card")).rc,
             CMPI_RC_ERR_FAILED);
   EXPECT_EQ(imi->ft->cleanup(imi, context_, 1).rc, CMPI_RC_OK);

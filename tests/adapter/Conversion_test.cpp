@@ -54,7 +54,7 @@ class Conversions : public Adapter_Test {};
 
 TEST_F(Conversions, AnObjectPathWithAnExtraKeyGivesAKeyInstanceWithoutIt) {
   CMPIObjectPath* p = card_path("A1");
-  fake::add_string_key(p, "Nonsense", "1");
+  on_host::add_string_key(p, "Nonsense", "1");
   Instance* keys = nullptr;
   ASSERT_EQ(make_cimple_reference(CMPI_Env{broker_.get(), nullptr, kNs}, &NRVTAVO_Card::static_meta_class, p, keys),
             CMPI_RC_OK);
@@ -78,10 +78,10 @@ TEST_F(Conversions, InstancesSurviveTheRoundTripThroughCmpi) {
   ASSERT_EQ(make_cmpi_instance(broker_.get(), card, kNs, p.get(), nullptr, ci), CMPI_RC_OK);
   // String elements go in as CMPI strings: the broker, as OpenPegasus does, refuses
   // C strings in an array made for CMPI strings.
-  CMPIData texts = fake::property_of(ci.get(), "StatusDescriptions");
+  CMPIData texts = on_host::property_of(ci.get(), "StatusDescriptions");
   ASSERT_EQ(texts.type, CMPI_stringA);
   ASSERT_EQ(CMGetArraySize(texts.value.array, nullptr), 2u);
-  EXPECT_EQ(fake::text_of(CMGetArrayElementAt(texts.value.array, 1, nullptr)), "Degraded");
+  EXPECT_EQ(on_host::text_of(CMGetArrayElementAt(texts.value.array, 1, nullptr)), "Degraded");
   Instance* back = nullptr;
   ASSERT_EQ(make_cimple_instance(CMPI_Env{broker_.get(), nullptr, kNs}, &NRVTAVO_Card::static_meta_class, p.get(),
                                  ci.get(), back),
@@ -147,8 +147,8 @@ TEST_F(Conversions, OutputsCarryTheReturnValueUnderItsName) {
   EXPECT_TRUE(has_return_value);
   EXPECT_EQ(return_value.type, CMPI_uint32);
   EXPECT_EQ(return_value.value.uint32, 7u);
-  EXPECT_EQ(fake::arg_of(out, "return_value").value.uint32, 7u);
-  EXPECT_EQ(fake::arg_of(out, "Count").state, CMPI_notFound);
+  EXPECT_EQ(on_host::arg_of(out, "return_value").value.uint32, 7u);
+  EXPECT_TRUE(on_host::arg_of(out, "Count").state & CMPI_notFound);
   unref(record);
 }
 

@@ -11,10 +11,13 @@
 namespace test {
 namespace {
 
+const on_host::Broker* g_broker = nullptr;  // the running test's
+
 class Threads : public Adapter_Test {
  protected:
   void SetUp() override {
     Adapter_Test::SetUp();
+    g_broker = &broker_;
     instance_mi(card_slot());
     frame_ = std::make_unique<CMPI_Thread_Context>(broker_.get(), context_, card_slot().record->adapter);
     Thread_Context::push(frame_.get());
@@ -30,6 +33,7 @@ struct Seen {
   bool had_context = false;
   bool cmpi_context = false;
   std::string user;
+  int attached_threads = 0;
 };
 
 void* look_around(void* arg) {
@@ -38,6 +42,7 @@ void* look_around(void* arg) {
   seen->had_context = top != nullptr;
   seen->cmpi_context = dynamic_cast<CMPI_Thread_Context*>(top) != nullptr;
   cimom::get_username(seen->user);
+  seen->attached_threads = g_broker->attached_threads();
   return arg;
 }
 
@@ -50,10 +55,9 @@ TEST_F(Threads, AStartedThreadAttachesRunsWithAContextAndDetaches) {
   EXPECT_EQ(value, &seen);
   EXPECT_TRUE(seen.had_context);
   EXPECT_TRUE(seen.cmpi_context);
-  EXPECT_EQ(seen.user, "attached");  // the context the broker prepared for the thread
-  EXPECT_EQ(broker_.prepared, 1);
-  EXPECT_EQ(broker_.attached, 1);
-  EXPECT_EQ(broker_.detached, 1);
+  EXPECT_EQ(seen.user, "alice");  // in the context the broker prepared for the thread
+  EXPECT_EQ(seen.attached_threads, 1);
+  EXPECT_EQ(broker_.attached_threads(), 0);
   EXPECT_EQ(Thread_Context::top(), frame_.get());
   EXPECT_NE(Thread::join(thread, value), 0);  // joined once only
 }
@@ -66,21 +70,23 @@ TEST_F(Threads, AThreadStartedWithoutAContextRunsBare) {
   void* value = nullptr;
   ASSERT_EQ(Thread::join(thread, value), 0);
   EXPECT_FALSE(seen.had_context);
-  EXPECT_EQ(broker_.prepared, 0);
-  EXPECT_EQ(broker_.attached, 0);
+  EXPECT_EQ(seen.attached_threads, 0);
   Thread_Context::push(frame_.get());
 }
 
-std::atomic<int> g_detached_runs{0};
-void* count_run(void*) {
-  ++g_detached_runs;
+std::atomic<int> g_attached_in_run{-1};
+void* count_attached(void*) {
+  g_attached_in_run = g_broker->attached_threads();
   return nullptr;
 }
 
 TEST_F(Threads, ADetachedThreadAlsoAttachesAndDetaches) {
-  ASSERT_EQ(Thread::create_detached(count_run, nullptr), 0);
-  while (g_detached_runs.load() == 0 || broker_.detached == 0) sched_yield();
-  EXPECT_EQ(broker_.attached, 1);
+  ASSERT_EQ(Thread::create_detached(count_attached, nullptr), 0);
+  while (g_attached_in_run.load() < 0) sched_yield();
+  EXPECT_EQ(g_attached_in_run.load(), 1);
+  // Detached after its run, on its own thread.
+  for (int i = 0; i < 10000 && broker_.attached_threads() != 0; ++i) sched_yield();
+  EXPECT_EQ(broker_.attached_threads(), 0);
 }
 
 TEST_F(Threads, UpCallsReachTheBroker) {
@@ -133,7 +139,7 @@ TEST_F(Threads, TheUserNameComesFromThePrincipalOrIsReportedMissing) {
   std::string user;
   EXPECT_TRUE(cimom::get_username(user));
   EXPECT_EQ(user, "alice");
-  CMPIContext* anonymous = fake::new_context(nullptr);
+  CMPIContext* anonymous = on_host::new_context(nullptr);
   {
     CMPI_Thread_Context bare(broker_.get(), anonymous, static_cast<CMPI_Adapter*>(nullptr));
     Thread_Context::push(&bare);
@@ -152,8 +158,8 @@ TEST_F(Threads, ConcurrentCallsOnProvidersAreSerialisedPerAdapter) {
   std::atomic<int> failures{0};
   auto worker = [&](CMPIInstanceMI* mi, const char* class_name, size_t expected) {
     for (int round = 0; round < 15; ++round) {
-      CMPIObjectPath* class_path = fake::new_path(kNs, class_name);
-      fake::Result result;
+      CMPIObjectPath* class_path = on_host::new_path(kNs, class_name);
+      on_host::Result result;
       CMPIStatus rc = mi->ft->enumerateInstanceNames(mi, context_, result.get(), class_path);
       if (rc.rc != CMPI_RC_OK || result.returned().paths.size() != expected) ++failures;
       CMRelease(class_path);
