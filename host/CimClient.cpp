@@ -157,8 +157,68 @@ int failed(const Result& r, std::ostream& err) {
 }
 
 int usage(const std::string& message, std::ostream& err) {
-  err << "nrv-cim: " << message << "\n";
+  err << "nrv-cim: " << message << " (nrv-cim --help for the usage)\n";
   return 2;
+}
+
+constexpr const char* kHelp = R"(usage: nrv-cim [options] <operation> <object path> [arguments]
+
+Runs one CIM operation against a provider module loaded into the CIMOM stand-in in this process.
+
+operations:
+  ei <class path>                     enumerate instances
+  ein <class path>                    enumerate instance names
+  gi <instance path>                  get an instance
+  ai | ain <instance path>            associators | associator names
+  ri | rin <instance path>            references | reference names
+  ci <class path> Name=value ...      create an instance
+  mi <instance path> Name=value ...   modify an instance (types from the current instance)
+  di <instance path>                  delete an instance
+  cm <path> <Method> [Arg=value ...]  call a method (also <path> <Method>.Arg=value,Arg=value)
+  tree <path> [depth=N] [Assoc[:Role],...]
+                                      the objects reachable by association, as an indented tree
+  batch <dir>                         one command a line of standard input,
+                                      "NAME<TAB>operation<TAB>path[<TAB>argument...]", each answered
+                                      into <dir>/NAME.host, NAME.host.err and NAME.host.rc
+
+paths: [namespace:]Class[.Key=value,...]; the namespace defaults to root/norvane.
+values: "text", true/false, numbers, {a,b} arrays; Name:type=value gives the CIM type
+        (uint16, string[], datetime, ref ...); untyped method arguments are sent as strings.
+
+options:
+  -m, --module <file>          the provider module (default: $NRV_MODULE, else
+                               ../lib/libnorvane_tavo_provider.so beside nrv-cim)
+  -p, --properties <P,P,...>   the properties wanted (ei, gi, ai)
+  -ac, --assoc-class <class>   association class (ai, ain, ri, rin)
+  -rc, --result-class <class>  result class (ai, ain)
+  -r, --role <role>            role (ai, ain, ri, rin)
+  -rr, --result-role <role>    result role (ai, ain)
+  -h, --help                   this text
+
+environment:
+  NRV_MODULE              the provider module when -m is not given
+  NRV_SITE                the JSON site the simulated management libraries serve
+  NRV_SYSROOT             where the module's fixed system paths (/etc, /var/log, ...) are relocated
+  LD_LIBRARY_PATH         where the module finds the management libraries (build/lib/sim: the simulator)
+  NRV_GENERIC_READS       when set (not 0), catalogue reads take the generic fallbacks
+  NRV_HOST_PLATFORM       a JSON file of platform instances the host serves (the platform's computer system)
+  NRV_HOST_PRINCIPAL      the user name the broker's context reports
+  NRV_HOST_LOG            when set, provider log and trace lines go to standard error
+  NRV_HOST_UNLOAD_MODULE  when set, the module is really unmapped when the host unloads it
+
+exit status: 0 success, 1 the CIM operation failed, 2 a malformed command, path or argument.
+
+examples (from the checkout, over the sample site):
+  export NRV_SITE=sim/sites/sample.json LD_LIBRARY_PATH=build/lib/sim NRV_SYSROOT=/tmp/nrv-root
+  build/bin/nrv-cim ei root/norvane:NRVTAVO_Card
+  build/bin/nrv-cim tree 'root/norvane:CIM_Chassis.CreationClassName="CIM_Chassis",Tag="NRV TAVO:Chassis"' depth=3
+)";
+
+bool asks_for_help(const std::vector<std::string>& args) {
+  if (args.empty()) return true;
+  for (const std::string& a : args)
+    if (a == "-h" || a == "--help") return true;
+  return false;
 }
 
 using Operation = std::function<int(Host&, const Command&, const PathData&, std::ostream&,
@@ -387,6 +447,10 @@ int runBatch(Host& host, const std::string& dir, std::istream& in, std::ostream&
 }  // namespace
 
 int runCimClient(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (asks_for_help(args)) {
+    out << kHelp;
+    return 0;
+  }
   auto parsed = parseCommand(args);
   if (auto* e = std::get_if<UsageError>(&parsed)) return usage(e->message, err);
   const Command& c = std::get<Command>(parsed);

@@ -12,10 +12,10 @@
 //   (uint16, string[], datetime, ref ...). Untyped method arguments are sent as strings;
 //   mi reads the types of the current instance. Default namespace "root/norvane".
 //   options: -m <module>, -p <prop,prop>, -ac|--assoc-class <C>, -rc|--result-class <C>,
-//            -r|--role <R>, -rr|--result-role <R>
+//            -r|--role <R>, -rr|--result-role <R>; -h, --help or no argument prints the usage
 //
 // Contract: runCimClient never throws and never exits the process; it writes results to `out`,
-// errors to `err` and returns the exit status: 0 success, 1 failed CIM call (the line
+// errors to `err` and returns the exit status: 0 success (the usage asked for included), 1 failed CIM call (the line
 // "CMPI_RC_ERR_... : message"), 2 malformed path, argument or usage (one line).
 #ifndef NRV_HOST_CIMCLIENT_H
 #define NRV_HOST_CIMCLIENT_H

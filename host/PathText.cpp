@@ -246,7 +246,10 @@ std::variant<Datum, TextError> keyValue(std::string_view text, const KeyDecl* de
   return literalKeyValue(body);
 }
 
-std::string formatReal(double v) {
+// The shortest text that reads back as the same value of its own precision: a real32 is
+// printed as the single-precision number it is ("0.1", not "0.10000000149011612").
+template <class Real>
+std::string formatReal(Real v) {
   char buf[64];
   const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, v);
   return ec == std::errc() ? std::string(buf, ptr) : std::string("0");

@@ -16,7 +16,10 @@ rm -rf "$NRV_SYSROOT/var/lib/nrvsim"
 cim=("$build/bin/nrv-cim" -m "$build/lib/libnorvane_tavo_provider.so")
 
 # Chassis -> cards -> chips (firmware) and connectors; port controllers -> the
-# Ethernet and FC ports they control -> the PCI function and driver of each.
+# Ethernet and FC ports they control -> the PCI function and driver of each,
+# and what each FC and iSCSI port reaches: its initiator endpoint (an iSCSI
+# port's behind its protocol controller) -> the targets -> their logical
+# units, and the iSCSI sessions.
 # Each association is followed only from the end named after the colon.
 follow=NRVTAVO_ChassisContainsCard:GroupComponent,NRVTAVO_CardContainsChip:GroupComponent
 follow+=,NRVTAVO_FirmwareElementSoftwareIdentity:Dependent,NRVTAVO_Container:GroupComponent
@@ -24,6 +27,15 @@ follow+=,NRVTAVO_CardRealizesPortController:Antecedent
 follow+=,NRVTAVO_ControlledBy:Antecedent,NRVTAVO_FCControlledBy:Antecedent
 follow+=,NRVTAVO_ConcreteIdentity:SystemElement,NRVTAVO_FCConcreteIdentity:SystemElement
 follow+=,NRVTAVO_EthernetPortSoftwareIdentity:Dependent,NRVTAVO_FCPortSoftwareIdentity:Dependent
+follow+=,NRVTAVO_DeviceSAPImplementation:Antecedent,NRVTAVO_ProtocolControllerForPort:Dependent
+follow+=,NRVTAVO_SAPAvailableForISCSIEndpoint:ManagedElement,NRVTAVO_iSCSISessionEndpointOfNetworkPipe:Antecedent
+# An initiator-target-unit path leads from the initiator to its targets, and
+# from a target to its units.
+for protocol in SCSI iSCSI; do
+  for unit in StorageVolume TapeDrive ArbitraryLogicalUnit LogicalDisk StorageExtent; do
+    follow+=,NRVTAVO_${protocol}InitiatorTarget${unit}Path:Initiator,NRVTAVO_${protocol}InitiatorTarget${unit}Path:Target
+  done
+done
 
 echo "== Adapter inventory through the module in the host (site $NRV_SITE)"
 "${cim[@]}" tree 'root/norvane:CIM_Chassis.CreationClassName="CIM_Chassis",Tag="NRV TAVO:Chassis"' "$follow"

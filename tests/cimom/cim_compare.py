@@ -84,8 +84,8 @@ def canonical_scalar(text):
     try:
         if not re.search(r"[.eE]", value):
             return str(int(value))
-        # wbemcli prints a real32 with its own digits ("0.49700001", "15.0"), nrv-cim
-        # with a double's ("0.4970000088214874", "15"): both are compared as a real32.
+        # wbemcli prints a real32 with its own digits ("0.49700001", "15.0"), nrv-cim with
+        # the shortest that reads back ("0.497", "15"): both are compared as a real32.
         number = struct.unpack("f", struct.pack("f", float(value)))[0]
         return str(int(number)) if number.is_integer() else repr(number)
     except (ValueError, OverflowError):

@@ -74,6 +74,20 @@ TEST(ClientTest, MalformedInputExitsTwoWithOneLine) {
   }
 }
 
+// The usage goes to standard output and names every operation, option and variable it reads.
+TEST(ClientTest, HelpAndNoArgumentsPrintTheUsage) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"-h"},
+                                               std::vector<std::string>{"--help"},
+                                               std::vector<std::string>{"ei", "TST_Widget", "--help"}}) {
+    auto r = cim(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    for (const char* word : {"usage: nrv-cim", " ein ", " rin ", " cm ", " tree ", " batch ", "--module", "--result-role",
+                             "NRV_MODULE", "NRV_SITE", "NRV_SYSROOT", "NRV_HOST_LOG", "examples"})
+      EXPECT_NE(r.out.find(word), std::string::npos) << word;
+  }
+}
+
 TEST(ClientTest, CreateModifyDelete) {
   auto created = cim({"ci", "root/test:TST_Widget", "InstanceID=\"WX\"", "Name=\"made\"",
                       "Count:uint16=4"});
