@@ -78,25 +78,40 @@ Host_Keys host_keys(const Catalogue_Build& build) {
   return {host->CreationClassName.value, host->Name.value};
 }
 
+namespace {
+
+// Whether the transfer library opens: probed by the first build of the process and kept.
+// Opening it loads a dozen libraries (TLS, SSH, HTTP/2, ...) and closing it unloads them;
+// probing again at every rebuild let one failed load change what a long-lived CIMOM
+// advertised from one rebuild to the next.
+bool transfer_library_present() {
+  static const bool present = [] {
+    for (const Transfer_Library& candidate : kTransferLibraries) {
+      NRV_LOG(NRV_DBG, "%s", candidate.message);
+      const std::string path = candidate.system_file ? system_path(candidate.path) : candidate.path;
+      if (void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL)) {
+        if (dlclose(library) != 0) NRV_LOG(NRV_ERR, "ERROR: UNABLE TO CLOSE DYNAMIC LIB");
+        return true;
+      }
+    }
+    return false;
+  }();
+  return present;
+}
+
+}  // namespace
+
 void UpdateCURLCapabilities(Instance* capabilities) {
   NRV_LOG(NRV_DBG, "Inside UpdateCURLCapabilities");
   auto* caps = static_cast<NRVTAVO_SoftwareInstallationServiceCapabilities*>(capabilities);
   if (IsReadOnlyFS()) return;
-  void* library = nullptr;
-  for (const Transfer_Library& candidate : kTransferLibraries) {
-    NRV_LOG(NRV_DBG, "%s", candidate.message);
-    const std::string path = candidate.system_file ? system_path(candidate.path) : candidate.path;
-    library = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
-    if (library) break;
-  }
-  if (library == nullptr) {
+  if (!transfer_library_present()) {
     NRV_LOG(NRV_INFO, "libcurl is not present. only file type URIScheme will be supported");
     return;
   }
   Array<uint16> schemes = caps->SupportedURISchemes.value;
   for (uint16 scheme : {4, 5, 6, 8}) schemes.append(scheme);
   caps->SupportedURISchemes.set(schemes);
-  if (dlclose(library) != 0) NRV_LOG(NRV_ERR, "ERROR: UNABLE TO CLOSE DYNAMIC LIB");
 }
 
 bool StartSoftwareInstallationService(Catalogue_Build& build) {

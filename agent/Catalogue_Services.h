@@ -14,7 +14,8 @@ namespace cimple {
 
 bool StartSoftwareInstallationService(Catalogue_Build& build);
 // Appends the URI schemes 4, 5, 6 and 8 to the capabilities when a transfer
-// library can be opened (and the root file system is writable).
+// library can be opened (and the root file system is writable); the library is
+// probed by the first build of the process, every later build gives its answer.
 void UpdateCURLCapabilities(Instance* capabilities);
 bool create_wwn_service(Catalogue_Build& build);
 // Reuses the host's one IP configuration service when the map holds it.

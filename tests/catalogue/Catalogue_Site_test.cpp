@@ -431,4 +431,21 @@ TEST(CatalogueWithPlatform, TheBaseServerProfileReferencesTheModulesProfiles) {
     EXPECT_NE(text(findNamed(ref(findNamed(r.properties, "Dependent")).keys, "InstanceID")), "NRV:Profile Registration");
 }
 
+// Every build advertises the same URI schemes, {3} or, with a transfer library, {3, 4, 5,
+// 6, 8}: asked of one fresh agent (and catalogue build) after another in one process.
+TEST(InstallCapabilities, EveryBuildAdvertisesTheSameURISchemes) {
+  std::vector<std::string> answers;
+  for (int build = 0; build < 8; ++build) {
+    Host host(Host::defaultModulePath(), Host::Options{std::nullopt});
+    Result r = host.enumerateInstances(kNs, "NRVTAVO_SoftwareInstallationServiceCapabilities");
+    ASSERT_TRUE(r.ok()) << r.errorText();
+    ASSERT_EQ(r.instances.size(), 1u);
+    const Datum* schemes = findNamed(r.instances[0].properties, "SupportedURISchemes");
+    ASSERT_NE(schemes, nullptr);
+    answers.push_back(formatValue(*schemes));
+  }
+  EXPECT_TRUE(answers[0] == "{3}" || answers[0] == "{3, 4, 5, 6, 8}") << answers[0];
+  for (const std::string& answer : answers) EXPECT_EQ(answer, answers[0]);
+}
+
 }  // namespace
