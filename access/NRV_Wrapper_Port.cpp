@@ -182,9 +182,33 @@ RM_STATUS NRV_MethodWrapper::SetLineRateAdvertised(const HBA_NAME& name, bool ra
 
 // ---- World-wide names -------------------------------------------------------------------------
 
+namespace {
+
+// What each capability bit allows, as the library lays them out.
+struct Capability_Bit {
+  HBA_UINT32 bit;
+  const char* text;
+};
+constexpr Capability_Bit kCapabilityBits[] = {{0x1, "Can change Volatile WWNs"},
+                                              {0x2, "Can change Non-Volatile WWNs"},
+                                              {0x4, "Activation requirement: Reset HBA"},
+                                              {0x8, "Activation requirement: Reboot"}};
+
+void describeCapability(HBA_UINT32 capability) {
+  for (const Capability_Bit& b : kCapabilityBits)
+    if (capability & b.bit) NRV_LOG(NRV_INFO, "%s", b.text);
+  if ((capability & 0x3) == 0)
+    NRV_LOG(NRV_INFO, "Read Only mode: World Wide Name Management is not supported in this mode");
+}
+
+}  // namespace
+
 RM_STATUS NRV_MethodWrapper::GetWWNCapability(const HBA_NAME& name, HBA_UINT32& capability) {
-  return validated(name, "GetWWNCapability",
-                   [&] { return LRM_GetWWNCapability(name, &capability); });
+  return validated(name, "GetWWNCapability", [&] {
+    const RM_STATUS status = LRM_GetWWNCapability(name, &capability);
+    if (status == RM_STATUS_SUCCESS) describeCapability(capability);
+    return status;
+  });
 }
 
 RM_STATUS NRV_MethodWrapper::ReadWWN(const HBA_NAME& name, HBA_UINT32 type, HBA_NAME& wwpn,

@@ -14,7 +14,7 @@
 #include "agent/Catalogue_VNIC.h"
 #include "agent/San_Catalogue.h"
 #include "data/NRV_SanScan.h"
-#include "agent/NRVTAVO_ProviderConfigSetting_Provider.h"
+#include "agent/Provider_Config_Settings.h"
 #include "agent/ProviderAgent.h"
 #include "data/NRV_Data.h"
 

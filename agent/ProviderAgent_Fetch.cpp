@@ -22,11 +22,17 @@ constexpr std::chrono::milliseconds kFetchRecheck{200};
 // is running there is nobody left to set the flag: the caller then goes on
 // with the catalogue as it is (nothing is filling it) instead of waiting for
 // ever.
+// A reader also waits while a rebuild of its part is asked for and a fetch
+// will do it (`pending`): a client that changed the adapter must not read the
+// catalogue from before its change.  The fetch thread's own waits pass no
+// `pending`, since the request may be its own next pass.
 void wait_for(std::unique_lock<std::mutex>& lock, std::condition_variable& cond, const std::atomic<bool>& flag,
-              const std::atomic<bool>& fetching, const char* waiting = nullptr, const char* woken = nullptr) {
-  if (flag) return;
+              const std::atomic<bool>& fetching, const std::atomic<bool>* pending = nullptr,
+              const char* waiting = nullptr, const char* woken = nullptr) {
+  const auto due = [&] { return !flag || (pending != nullptr && *pending); };
+  if (!due()) return;
   if (waiting) NRV_LOG(NRV_DBG, "%s", waiting);
-  while (!flag && fetching) cond.wait_for(lock, kFetchRecheck);
+  while (due() && fetching) cond.wait_for(lock, kFetchRecheck);
   if (woken) NRV_LOG(NRV_DBG, "%s", woken);
 }
 
@@ -38,7 +44,7 @@ constexpr uint64_t kUsecPerMinute = 60000000ULL;
 
 std::unique_lock<std::mutex> ProviderAgent::waitForAdapterData(bool trace) {
   std::unique_lock<std::mutex> lock(m_AdapterDataReadyMutex);
-  wait_for(lock, m_AdapterDataReadyCond, m_bIsAdapterDataReady, m_bIsDataFetchRunning,
+  wait_for(lock, m_AdapterDataReadyCond, m_bIsAdapterDataReady, m_bIsDataFetchRunning, &m_bBuildAdapterData,
            trace ? "PERF: Waiting for m_AdapterDataReadyMutex" : nullptr,
            trace ? "PERF: Woken up from wait for m_AdapterDataReadyMutex" : nullptr);
   return lock;
@@ -46,7 +52,7 @@ std::unique_lock<std::mutex> ProviderAgent::waitForAdapterData(bool trace) {
 
 std::unique_lock<std::mutex> ProviderAgent::waitForAdapterMaps(bool trace) {
   std::unique_lock<std::mutex> lock(m_AdapterMapsReadyMutex);
-  wait_for(lock, m_AdapterMapsReadyCond, m_bIsAdapterMapsReady, m_bIsDataFetchRunning,
+  wait_for(lock, m_AdapterMapsReadyCond, m_bIsAdapterMapsReady, m_bIsDataFetchRunning, &m_bBuildAdapterData,
            trace ? "PERF: Waiting for m_AdapterMapsReadyMutex" : nullptr,
            trace ? "PERF: Woken up from wait for m_AdapterMapsReadyMutex" : nullptr);
   return lock;
@@ -54,7 +60,7 @@ std::unique_lock<std::mutex> ProviderAgent::waitForAdapterMaps(bool trace) {
 
 std::unique_lock<std::mutex> ProviderAgent::waitForSANMaps() {
   std::unique_lock<std::mutex> lock(m_SANMapsReadyMutex);
-  wait_for(lock, m_SANMapsReadyCond, m_bIsSANMapsReady, m_bIsDataFetchRunning);
+  wait_for(lock, m_SANMapsReadyCond, m_bIsSANMapsReady, m_bIsDataFetchRunning, &m_bBuildSANData);
   return lock;
 }
 
@@ -144,8 +150,10 @@ void ProviderAgent::runDataFetch() {
       std::lock_guard<std::mutex> san(m_SANMapsReadyMutex);
       if (m_bIsSANMapsReady) m_bBuildSANData = false;
     }
+    // A change made while this pass ran (a service asking for a rebuild) is
+    // served by one more pass, for the same reason.
     std::lock_guard<std::mutex> build(m_BuildMutex);
-    if (m_bBuildSANData && m_bIsLoaded) continue;
+    if ((m_bBuildSANData || m_bBuildAdapterData) && m_bIsLoaded) continue;
     m_bIsDataFetchRunning = false;
     m_LoadedTime = Datetime::now();
     break;

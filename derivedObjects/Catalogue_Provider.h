@@ -53,9 +53,11 @@ class Catalogue_Provider : public Provider_Base {
     return table;
   }
 
+ // Serves every method a derived provider leaves unimplemented.
+  int unsupported_method(const Instance*, Instance*) { return INVOKE_METHOD_UNSUPPORTED; }
+
  private:
   static Catalogue_Source source() { return {C::static_meta_class.name, &agent_map<C>, catalogue_of<C>}; }
-  int unsupported_method(const Instance*, Instance*) { return INVOKE_METHOD_UNSUPPORTED; }
 };
 
 }  // namespace cimple

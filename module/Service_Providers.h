@@ -3,6 +3,9 @@
 // by module/Provider_For.h, which binds the classes to them.
 #pragma once
 
-#include "agent/NRVTAVO_ProviderConfigSetting_Provider.h"
 #include "derivedObjects/NRVTAVO_BaseServerReferencedProfile_Provider.h"
 #include "derivedObjects/Refresh_Provider.h"
+#include "providers/NRVTAVO_DriverParameterService_Provider.h"
+#include "providers/NRVTAVO_DriverParameterSettingData_Provider.h"
+#include "providers/NRVTAVO_FCWWNService_Provider.h"
+#include "providers/NRVTAVO_ProviderConfigSetting_Provider.h"

@@ -5,7 +5,7 @@ The module is built in layers, lowest first; a folder may include its own
 headers and those of lower layers, never those of a higher one or of a peer
 at the same height:
 
-  framework < logging < access < data < agent < providers, derivedObjects < module
+  framework < logging < access < data < agent < derivedObjects < providers < module
 
 schema/ (the generated class headers, built on the framework alone) sits just
 above the framework.  The stand-ins are held apart from the module: sim/ may
@@ -23,7 +23,7 @@ import sys
 
 # Height of every module layer; equal heights may not include each other.
 RANK = {"framework": 0, "schema": 0.5, "logging": 1, "access": 2, "data": 3, "agent": 4,
-        "providers": 5, "derivedObjects": 5, "module": 6}
+        "derivedObjects": 5, "providers": 5.5, "module": 6}
 # Folders outside the module, with the module folders each may include.
 STAND_INS = {"sim": {"access"}, "host": set()}
 SOURCE_SUFFIXES = (".h", ".hpp", ".c", ".cpp", ".cc")

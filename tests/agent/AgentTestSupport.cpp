@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "logging/NRV_SystemPaths.h"
-#include "agent/NRVTAVO_ProviderConfigSetting_Provider.h"
+#include "agent/Provider_Config_Settings.h"
 #include "logging/CLogger.h"
 #include "logging/Log.h"
 #include "schema/NRVTAVO_Chip.h"

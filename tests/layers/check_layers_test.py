@@ -25,7 +25,8 @@ class Check(unittest.TestCase):
         ("framework", "module", False), ("framework", "agent", False), ("framework", "schema", False),
         ("logging", "access", False), ("logging", "framework", True), ("access", "logging", True),
         ("data", "agent", False), ("agent", "data", True), ("agent", "providers", False),
-        ("providers", "derivedObjects", False), ("derivedObjects", "agent", True),
+        ("providers", "derivedObjects", True), ("derivedObjects", "providers", False),
+        ("derivedObjects", "agent", True),
         ("module", "providers", True), ("sim", "access", True), ("sim", "logging", False),
         ("host", "framework", False), ("tests", "module", True),
     ]

@@ -1,9 +1,10 @@
-#include "agent/NRVTAVO_ProviderConfigSetting_Provider.h"
+#include "providers/NRVTAVO_ProviderConfigSetting_Provider.h"
 
 #include <cstdint>
-#include <mutex>
+#include <iterator>
 
 #include "agent/ProviderAgent.h"
+#include "agent/Service_Lock.h"
 #include "logging/Log.h"
 
 namespace cimple {
@@ -11,37 +12,6 @@ namespace cimple {
 namespace {
 
 using Setting = NRVTAVO_ProviderConfigSetting;
-
-// The published settings, in catalogue order; the index is their identity.
-struct Setting_Row {
-  const char* param;
-  const char* description;
-  uint32_t low, high, def;
-};
-
-constexpr Setting_Row kSettingRows[] = {
-    {"cachetimeout", "This setting defines the timeout value of Norvane CIM Provider's internal cache", 5, 30, 10},
-    {"adapterrefresh",
-     "This setting represents the Adapter data refresh setting value of Norvane CIM Provider's internal cache", 0,
-     1, 0},
-    {"sanrefresh",
-     "This setting represents the SAN data refresh setting value of Norvane CIM Provider's internal cache", 0, 1,
-     1},
-};
-
-Setting* make_setting(const Setting_Row& row, uint32_t current) {
-  Setting* s = Setting::create();
-  set_null_flags(s, true, true, 1);
-  s->__name_space = "root/norvane";
-  s->InstanceID.set(String(std::string("Norvane TAVO Provider:") + row.param));
-  s->paramname.set(row.param);
-  s->Description.set(row.description);
-  s->lowRange.set(row.low);
-  s->highRange.set(row.high);
-  s->def.set(row.def);
-  s->current.set(current);
-  return s;
-}
 
 // What one index changes when it accepts v, with its messages.
 struct Setting_Change {
@@ -67,29 +37,10 @@ bool is_setting(const Instance* instance) {
 
 }  // namespace
 
-bool insertProviderConfigSettings(ProviderAgent& agent) {
-  const NrvConfigFile::Settings config = agent.m_ConfigFile.settings();
-  const uint32_t current[] = {static_cast<uint32_t>(config.cacheTimeout), config.refreshAdapterData ? 1u : 0u,
-                              config.refreshSANData ? 1u : 0u};
-  for (size_t i = 0; i < std::size(kSettingRows); ++i) {
-    Setting* s = make_setting(kSettingRows[i], current[i]);
-    if (agent.m_NRVTAVO_ProviderConfigSetting_map.insert(s) < 0) {
-      NRV_LOG(NRV_CRIT, "Insert Failed : m_NRVTAVO_ProviderConfigSetting_map");
-      destroy(s);
-      return false;
-    }
-  }
-  return true;
-}
-
 int NRVTAVO_ProviderConfigSetting_Provider::modify_instance(const Instance* model, const Instance* instance) {
   NRV_LOG(NRV_DBG, "NRVTAVO_ProviderConfigSetting_Provider::modify_instance()");
-  ProviderAgent& agent = *ProviderAgent::getInstance();
-  agent.BuildCimpleInfo();
-  agent.waitForAdapterData(true).unlock();
-  agent.waitForAdapterMaps(true).unlock();
-
-  std::lock_guard<std::recursive_mutex> data(agent.m_DataMutex);
+  const Service_Lock lock;
+  ProviderAgent& agent = lock.agent();
   // Anything but this class would be read through the wrong layout.
   if (!is_setting(model) || !is_setting(instance)) {
     NRV_LOG(NRV_ERR, "NRVTAVO_ProviderConfigSetting_Provider::modify_instance invalid parameter");
@@ -98,7 +49,7 @@ int NRVTAVO_ProviderConfigSetting_Provider::modify_instance(const Instance* mode
   const auto* wanted = static_cast<const Setting*>(model);
   const auto* given = static_cast<const Setting*>(instance);
 
-  Instance_Map& map = agent.m_NRVTAVO_ProviderConfigSetting_map;
+  Instance_Map& map = lock.map<Setting>();
   size_t index = 0;
   while (index < map.size() && !(key_eq(map[index], instance) && !wanted->current.is_null())) ++index;
   if (index == map.size()) {

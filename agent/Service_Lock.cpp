@@ -1,0 +1,39 @@
+#include "agent/Service_Lock.h"
+
+#include "agent/ProviderAgent.h"
+
+namespace cimple {
+
+namespace {
+
+// The two ready waits, each released before the next is taken: a service
+// holds no ready lock while it works, only m_DataMutex.
+ProviderAgent& ready_agent() {
+  ProviderAgent& agent = *ProviderAgent::getInstance();
+  agent.BuildCimpleInfo();
+  agent.waitForAdapterData(true).unlock();
+  agent.waitForAdapterMaps(true).unlock();
+  return agent;
+}
+
+}  // namespace
+
+Service_Lock::Service_Lock() : agent_(ready_agent()), data_(agent_.m_DataMutex) {}
+
+Service_Lock::~Service_Lock() {
+  data_.unlock();
+  if (!rebuild_) return;
+  // Readers wait while these requests stand and a fetch serves them, so none
+  // reads the catalogue from before the change; a fetch already running
+  // makes one more pass for them.
+  agent_.m_bBuildAdapterData = true;
+  if (rebuild_san_) agent_.m_bBuildSANData = true;
+  agent_.BuildCimpleInfo();
+}
+
+void Service_Lock::rebuild(bool san) const {
+  rebuild_ = true;
+  rebuild_san_ = rebuild_san_ || san;
+}
+
+}  // namespace cimple

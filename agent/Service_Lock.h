@@ -1,0 +1,63 @@
+// Service_Lock: the prologue every service method and intrinsic write runs,
+// and the one way a service reaches the catalogue.  Constructing it asks the
+// agent for a data fetch when one is due (BuildCimpleInfo), waits for the
+// adapter data and then the adapter maps to be ready (each wait logged as
+// "PERF: Waiting for ..." / "PERF: Woken up from wait for ..."), and then
+// holds m_DataMutex until it is destroyed, so a service's checks, library
+// calls and catalogue edits see one catalogue that no rebuild changes
+// underneath them.
+//
+// Contract: the agent must be loaded (a provider's load() succeeded).  The
+// ready waits end when the running fetch ends; no ready lock is held once
+// the constructor returns.  A service that must wait for something slow (a
+// download, a diagnostic poll) does it before it constructs a Service_Lock,
+// or after the lock is gone, never while holding it.  Instances reached
+// through the lock belong to the catalogue: change them in place, never keep
+// them past the lock's life.
+#pragma once
+
+#include <mutex>
+
+#include "agent/Catalogue_Maps.h"
+
+namespace cimple {
+
+class Service_Lock {
+ public:
+  Service_Lock();
+  Service_Lock(const Service_Lock&) = delete;
+  Service_Lock& operator=(const Service_Lock&) = delete;
+  // Releases m_DataMutex, then starts the rebuild asked for with rebuild().
+  ~Service_Lock();
+
+  ProviderAgent& agent() const { return agent_; }
+
+  template <class C>
+  Instance_Map& map() const {
+    return agent_map<C>(agent_);
+  }
+  // The entry of C's map whose keys equal those of `keys`, or null (also for
+  // a null `keys` or one of another class).
+  template <class C>
+  C* find(const Instance* keys) const {
+    if (keys == nullptr || keys->meta_class == nullptr) return nullptr;
+    if (!is_subclass(&C::static_meta_class, keys->meta_class) &&
+        !is_subclass(keys->meta_class, &C::static_meta_class))
+      return nullptr;
+    return static_cast<C*>(map<C>().lookup(keys));
+  }
+
+  // Asks for a rebuild of the adapter part (and, with `san`, the SAN part)
+  // of the catalogue once this lock is released.  From then on no reader sees
+  // the catalogue as it was: readers wait while a rebuild is asked for and a
+  // fetch is there to make it.
+  void rebuild(bool san) const;
+
+ private:
+  ProviderAgent& agent_;
+  std::unique_lock<std::recursive_mutex> data_;
+  mutable bool rebuild_ = false;
+  mutable bool rebuild_san_ = false;
+};
+
+}  // namespace cimple

@@ -1,0 +1,91 @@
+#include "tests/providers/Service_Test_Support.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+
+namespace service_test {
+
+Sim_Control::Sim_Control() {
+  void* lib = dlopen(NRV_SIM_CORE, RTLD_NOW);
+  if (lib == nullptr) return;
+  reload = reinterpret_cast<int (*)(const char*)>(dlsym(lib, "nrvsim_reload"));
+  calls = reinterpret_cast<unsigned long long (*)(const char*)>(dlsym(lib, "nrvsim_call_count"));
+}
+
+Sim_Control& sim() {
+  static Sim_Control control;
+  return control;
+}
+
+void Service_Test::SetUp() {
+  ASSERT_NE(sim().reload, nullptr);
+  ASSERT_EQ(sim().reload(std::getenv("NRV_SITE")), 1);
+  restart();
+}
+
+void Service_Test::TearDown() {
+  if (host_) host_->shutdown();
+  host_.reset();
+}
+
+void Service_Test::restart() {
+  if (host_) host_->shutdown();
+  host_.reset();
+  host_ = std::make_unique<Host>(std::getenv("NRV_MODULE"));
+  ASSERT_TRUE(host_->catalogError().empty()) << host_->catalogError();
+}
+
+PathData Service_Test::path(const std::string& text) const {
+  auto parsed = parsePath(text, kNs, host_->keySchema());
+  EXPECT_TRUE(std::holds_alternative<PathData>(parsed)) << text;
+  return std::holds_alternative<PathData>(parsed) ? std::get<PathData>(parsed) : PathData{};
+}
+
+PathData Service_Test::only(const std::string& className) {
+  Result r = host_->enumerateInstanceNames(kNs, className);
+  EXPECT_TRUE(r.ok()) << r.errorText();
+  EXPECT_EQ(r.paths.size(), 1u) << className;
+  return r.paths.empty() ? PathData{} : r.paths.front();
+}
+
+std::vector<HostInstance> Service_Test::all(const std::string& className) {
+  Result r = host_->enumerateInstances(kNs, className);
+  EXPECT_TRUE(r.ok()) << r.errorText();
+  return r.instances;
+}
+
+HostInstance Service_Test::instance_where(const std::string& className, const std::string& name,
+                                         const std::string& value) {
+  for (HostInstance& i : all(className))
+    if (text(i, name) == value) return i;
+  ADD_FAILURE() << "no " << className << " with " << name << " = " << value;
+  return {};
+}
+
+Result Service_Test::call(const PathData& target, const std::string& method, NamedData args) {
+  return host_->invokeMethod(target, method, std::move(args));
+}
+
+int64_t Service_Test::returned(const Result& r) {
+  if (!r.ok() || r.returnValue.isNull) return -1;
+  return r.returnValue.asInteger();
+}
+
+const Datum* Service_Test::out(const Result& r, const std::string& name) { return findNamed(r.outArgs, name); }
+
+const Datum* Service_Test::property(const HostInstance& i, const std::string& name) {
+  return findNamed(i.properties, name);
+}
+
+std::string Service_Test::text(const HostInstance& i, const std::string& name) {
+  const Datum* d = property(i, name);
+  return d == nullptr || d->isNull ? std::string() : d->text;
+}
+
+Datum ref(const PathData& p) { return Datum::reference(p); }
+Datum str(const std::string& s) { return Datum::string(s); }
+Datum u16(uint64_t v) { return Datum::unsignedInt(CMPI_uint16, v); }
+Datum u32(uint64_t v) { return Datum::unsignedInt(CMPI_uint32, v); }
+
+}  // namespace service_test

@@ -1,0 +1,65 @@
+// What the service-provider tests share: the real module in the CIMOM
+// stand-in over the sample site, reached as a client reaches it (paths,
+// methods, intrinsic writes), and the simulated adapter's control entry
+// points (reload, call counters) to prove what reached the library.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/Host.h"
+#include "host/PathText.h"
+
+namespace service_test {
+
+using namespace nrv::host;
+
+inline constexpr const char* kNs = "root/norvane";
+
+// The simulated adapter's test entry points (libnrvsim.so, shared with the
+// module's libraries).
+struct Sim_Control {
+  Sim_Control();
+  int (*reload)(const char* path) = nullptr;
+  unsigned long long (*calls)(const char* function) = nullptr;
+};
+Sim_Control& sim();
+
+// A client's view of the module: one host per test, the site as the test
+// environment names it, reset to its file before the test.
+class Service_Test : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A fresh host: the agent and its catalogue are built anew from the
+  // adapter, as after a restart of the CIMOM.
+  void restart();
+
+  PathData path(const std::string& text) const;
+  // The path of the one instance of `className`.
+  PathData only(const std::string& className);
+  // The instance whose property `name` equals `value` (fails the test when absent).
+  HostInstance instance_where(const std::string& className, const std::string& name, const std::string& value);
+  std::vector<HostInstance> all(const std::string& className);
+
+  Result call(const PathData& target, const std::string& method, NamedData args);
+  // return_value of a method call that ran (CMPI_RC_OK), or -1.
+  static int64_t returned(const Result& r);
+  static const Datum* out(const Result& r, const std::string& name);
+  static const Datum* property(const HostInstance& i, const std::string& name);
+  static std::string text(const HostInstance& i, const std::string& name);
+
+  std::unique_ptr<Host> host_;
+};
+
+Datum ref(const PathData& p);
+Datum str(const std::string& s);
+Datum u16(uint64_t v);
+Datum u32(uint64_t v);
+
+}  // namespace service_test
