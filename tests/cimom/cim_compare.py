@@ -192,6 +192,16 @@ def mof_instances(text):
 # Properties that say when a value was sampled: two reads never agree on them.
 SAMPLED = {"statistictime"}
 
+def method_outputs(text):
+    """The return value and output parameters of a method call, as nrv-cim and
+    cim_method.py print them ("Name = value;")."""
+    out = []
+    for line in text.splitlines():
+        m = re.match(r"(\w+) = (.*);$", line.strip())
+        if m:
+            out.append((m.group(1).lower(), canonical_value(m.group(2))))
+    return out
+
 
 def instance_key(cls, props):
     return (cls.split(":")[-1], tuple(sorted((k, v) for k, v in props.items() if k not in SAMPLED)))
@@ -214,12 +224,17 @@ def normalised(directory, name, op, side):
     if op in INSTANCE_OPS:
         parse = wbemcli_instances if client == "wbemcli" else mof_instances
         return ("instances", tuple(sorted(instance_key(c, p) for c, p in parse(text))))
+    if op == "cm":
+        return ("outputs", tuple(sorted(method_outputs(text))))
     return ("ok",)
 
 
 def summary(answer):
     if answer[0] == "error":
         return "error %s" % (answer[1],)
+    if answer[0] == "outputs":
+        returned = dict(answer[1]).get("returnvalue")
+        return "returned %s" % (returned,)
     if answer[0] in ("paths", "instances"):
         return "%d %s" % (len(answer[1]), answer[0])
     return "ok"

@@ -8,6 +8,7 @@
 #                               answers; its prefix up to the first '-' is OP unless said)
 #   ask_batch FILE              one request per line "NAME<TAB>OP<TAB>PATH" (nrv-cim answers
 #                               them all in one process)
+#   ask_method NAME PATH METHOD [ARG[:TYPE]=VALUE ...]   one extrinsic method call
 #   first_path CLASS            the first object path of CLASS in root/norvane (nrv-cim's)
 #   restart_cimom               stops the CIMOM and starts it again (its repository and the
 #                               module's files kept)
@@ -67,6 +68,17 @@ send_requests() {
   done < "$work/classes.tsv" > "$work/every.tsv"
   ask_batch "$work/every.tsv"
   say "associations from $(($(wc -l < "$work/every.tsv") / 4)) classes' instances asked in $((SECONDS - t))s"
+
+  # The services' methods and writes, after every read since they change the site (each side
+  # keeps its own: the CIMOM's and nrv-cim's system roots differ); each effect is read back.
+  local fc_port wwn_service parameter
+  fc_port=$(nrv_cim ein root/norvane:NRVTAVO_FCPort | grep 'DeviceID="10000090FA5C2E12"' || true)
+  wwn_service=$(first_path NRVTAVO_FCWWNService)
+  [ -n "$fc_port" ] && [ -n "$wwn_service" ] || { say "no FC port or WWN service to call methods on"; return 1; }
+  parameter='root/norvane:NRVTAVO_DriverParameterSettingData.InstanceID="NRV:FCoE Current Local Driver Parameter:10000090FA5C2E12:lun-queue-depth"'
+  ask mi-driver-parameter mi "$parameter" Value=64
+  ask gi-driver-parameter gi "$parameter"
+  ask_method cm-read-wwn "$wwn_service" ReadWWN "Target:ref=$fc_port" Type:uint16=3
 
   # the setting survives a restart of the CIMOM (nrv-cim: the next process)
   restart_cimom

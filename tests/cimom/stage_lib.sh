@@ -123,6 +123,8 @@ set_simenv() {
              UBSAN_OPTIONS="print_stacktrace=1:log_path=$work/asan")
   fi
   mkdir -p "$work/root-cimom/etc" "$work/root-host/etc"
+  # and the folder of the module's fault-data log, which the logs on failure show
+  mkdir -p "$work/root-cimom/opt/kelvar/platform/log" "$work/root-host/opt/kelvar/platform/log"
   export no_proxy=127.0.0.1,localhost
 }
 
@@ -141,6 +143,22 @@ ask() {  # ask NAME OP PATH [ARG...]: the request to the CIMOM and to nrv-cim, a
   echo $? > "$out/$name.host.rc"
   set -e
   asked+=("$name=$op")
+}
+
+# A method call, to the CIMOM over CIM-XML (tests/cimom/cim_method.py: wbemcli sends no reference
+# arguments) and to nrv-cim; arguments NAME[:TYPE]=VALUE as nrv-cim takes them.
+ask_method() {  # ask_method NAME PATH METHOD [ARG...]
+  local name=$1 path=$2
+  shift 2
+  set +e
+  timeout 90 python3 "$top/tests/cimom/cim_method.py" "$url" "$path" "$@" > "$out/$name.cimom" \
+      2> "$out/$name.cimom.err"
+  echo $? > "$out/$name.cimom.rc"
+  echo wbemcli > "$out/$name.cimom.client"
+  nrv_cim cm "$path" "$@" > "$out/$name.host" 2> "$out/$name.host.err"
+  echo $? > "$out/$name.host.rc"
+  set -e
+  asked+=("$name=cm")
 }
 
 # ask for each line "NAME<TAB>OP<TAB>PATH" of FILE; nrv-cim answers them all in one process.

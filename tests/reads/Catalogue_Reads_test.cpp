@@ -181,9 +181,16 @@ TEST_F(CatalogueReads, EveryClassAnswersAsTheGenericFallbacks) {
     }
     associations += has(c, "association") && !all.instances.empty();
   }
-  // Reads share the catalogue's instances: none of them changed one.
+  // Reads share the catalogue's instances: none of them changed one.  The
+  // time a refreshed statistic was sampled moves on by itself when the reads
+  // take longer than the refresh interval, so it is left out of this check.
+  const auto unsampled = [](Result r) {
+    for (InstanceData& i : r.instances) setNamed(i.properties, "StatisticTime", Datum::null(CMPI_dateTime));
+    return r;
+  };
   for (const auto& [c, all] : before)
-    expect_same(host.enumerateInstances(name_space_of(*c), c->className), all, c->className + " after the reads");
+    expect_same(unsampled(host.enumerateInstances(name_space_of(*c), c->className)), unsampled(all),
+                c->className + " after the reads");
   std::printf("compared %zu requests (%zu with results) over %zu classes, %zu associations with instances\n",
               requests, nonempty, classes, associations);
   EXPECT_GT(associations, 50u);
