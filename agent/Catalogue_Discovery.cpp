@@ -5,6 +5,7 @@
 #include "agent/Catalogue_Cards.h"
 #include "agent/Catalogue_Features.h"
 #include "agent/Catalogue_IP.h"
+#include "agent/Catalogue_OAS.h"
 #include "agent/Catalogue_PCI.h"
 #include "agent/Catalogue_Ports.h"
 #include "agent/Catalogue_Profiles.h"
@@ -131,6 +132,7 @@ bool fcoe_discovery(Catalogue_Build& build) {
         global_parameters = true;
       }
       feature_driver_parameters(agent, fn.name(), false);
+      publishAdapterOASSettings(agent, fn.name());
       run_feature(build, Feature::kFcFip, &fn);
       run_feature(build, Feature::kFcCee, &fn);
       create_pci_device(build, fn, fc, PCI_Kind::kFcoe);

@@ -1,6 +1,7 @@
 #include "agent/Catalogue_OAS.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "access/NRV_Catalogue.h"
@@ -80,6 +81,34 @@ bool withdrawOASSetting(ProviderAgent& agent, size_t index) {
   const bool port_link = remove_links(agent.m_NRVTAVO_LocalPortElementSettingData_map, setting);
   map.remove(index);
   return service_link && port_link;
+}
+
+void publishAdapterOASSettings(ProviderAgent& agent, const std::string& portName) {
+  HBA_NAME port{};
+  if (string2HBAName(&port, portName.c_str()) != 1) return;
+  std::vector<uint8_t> record;
+  const RM_STATUS status = NRV_MethodWrapper::GetOASLunList(port, record);
+  if (status != RM_STATUS_SUCCESS || record.size() < sizeof(RM_OAS_LUN_LIST_HEADER)) {
+    NRV_LOG(NRV_DBG, "No OAS LUN list for %s: %d", portName.c_str(), static_cast<int>(status));
+    return;
+  }
+  RM_OAS_LUN_LIST_HEADER header;
+  std::memcpy(&header, record.data(), sizeof header);
+  // Never more entries than the bytes the library handed over hold.
+  const size_t room = (record.size() - sizeof header) / sizeof(RM_OAS_LUN_ENTRY);
+  const size_t count = std::min<size_t>(header.count, room);
+  for (size_t i = 0; i < count; ++i) {
+    RM_OAS_LUN_ENTRY entry;
+    std::memcpy(&entry, record.data() + sizeof header + i * sizeof entry, sizeof entry);
+    const auto lun = oas_lun_of_fcp(entry.lun);
+    if (!lun) continue;
+    OAS_Setting_Id id;
+    id.option = entry.option == 1 ? 1 : 0;
+    id.initiator = port;
+    id.target = entry.targetWWPN;
+    id.lun = *lun;
+    publishOASSetting(agent, id);
+  }
 }
 
 }  // namespace cimple

@@ -28,4 +28,9 @@ Instance* publishOASSetting(ProviderAgent& agent, const OAS_Setting_Id& id);
 // associations (it is removed all the same).
 bool withdrawOASSetting(ProviderAgent& agent, size_t index);
 
+// Publishes the OAS settings the adapter reports for the FCoE port `portName`
+// (16 hex digits); the catalogue build calls it once per port, after the
+// port and the driver-parameter service exist.
+void publishAdapterOASSettings(ProviderAgent& agent, const std::string& portName);
+
 }  // namespace cimple

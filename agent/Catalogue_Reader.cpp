@@ -104,7 +104,7 @@ bool read_map(const Catalogue_Source& from, Work&& work) {
       agent.BuildCimpleInfo();
       Instance_Map& map = from.select(agent);
       std::unique_lock<std::mutex> data_ready = agent.waitForAdapterData();
-      std::unique_lock<std::mutex> maps_ready = agent.waitForAdapterMaps();
+      std::unique_lock<std::mutex> maps_ready = agent.waitForAdapterMaps(false, true);
       std::lock_guard<std::recursive_mutex> data(agent.m_DataMutex);
       {
         std::lock_guard<std::recursive_mutex> own(*from.refresh->own);

@@ -109,7 +109,10 @@ class ProviderAgent {
   // flag is set; the caller then locks m_DataMutex and copies.  With `trace`
   // the wait is logged ("PERF: Waiting for ...", "PERF: Woken up ...").
   std::unique_lock<std::mutex> waitForAdapterData(bool trace = false);
-  std::unique_lock<std::mutex> waitForAdapterMaps(bool trace = false);
+  // A caller that already holds the adapter-data ready lock says so
+  // (`holdingDataReady`): it then waits for the maps only, not for a rebuild
+  // asked for meanwhile, which cannot start while it holds that lock.
+  std::unique_lock<std::mutex> waitForAdapterMaps(bool trace = false, bool holdingDataReady = false);
   std::unique_lock<std::mutex> waitForSANMaps();
   // A SAN reader calls this before BuildCimpleInfo: when the SAN maps are not
   // ready it asks the next fetch to build them.

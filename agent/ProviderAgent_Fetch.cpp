@@ -50,9 +50,12 @@ std::unique_lock<std::mutex> ProviderAgent::waitForAdapterData(bool trace) {
   return lock;
 }
 
-std::unique_lock<std::mutex> ProviderAgent::waitForAdapterMaps(bool trace) {
+std::unique_lock<std::mutex> ProviderAgent::waitForAdapterMaps(bool trace, bool holdingDataReady) {
   std::unique_lock<std::mutex> lock(m_AdapterMapsReadyMutex);
-  wait_for(lock, m_AdapterMapsReadyCond, m_bIsAdapterMapsReady, m_bIsDataFetchRunning, &m_bBuildAdapterData,
+  // A caller holding the adapter-data ready lock keeps any new rebuild from
+  // starting, so it must not wait for one.
+  wait_for(lock, m_AdapterMapsReadyCond, m_bIsAdapterMapsReady, m_bIsDataFetchRunning,
+           holdingDataReady ? nullptr : &m_bBuildAdapterData,
            trace ? "PERF: Waiting for m_AdapterMapsReadyMutex" : nullptr,
            trace ? "PERF: Woken up from wait for m_AdapterMapsReadyMutex" : nullptr);
   return lock;

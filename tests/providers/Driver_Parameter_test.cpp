@@ -113,6 +113,13 @@ TEST_F(Driver_Parameters, OASSettingsComeAndGoWithTheirAssociations) {
   EXPECT_EQ(links(first),
             (std::vector<std::string>{"NRVTAVO_DriverElementSettingData", "NRVTAVO_LocalPortElementSettingData"}));
 
+  // The adapter keeps the setting: a restarted CIMOM publishes it again, and
+  // it can be deleted from there.
+  restart();
+  EXPECT_EQ(oas_ids(), std::vector<std::string>{first});
+  EXPECT_EQ(links(first),
+            (std::vector<std::string>{"NRVTAVO_DriverElementSettingData", "NRVTAVO_LocalPortElementSettingData"}));
+
   ASSERT_EQ(host_->deleteInstance(setting(first)).rc, CMPI_RC_OK);
   EXPECT_EQ(host_->getInstance(setting(first)).rc, CMPI_RC_ERR_NOT_FOUND);
   EXPECT_TRUE(links(first).empty());
