@@ -123,8 +123,6 @@ set_simenv() {
              UBSAN_OPTIONS="print_stacktrace=1:log_path=$work/asan")
   fi
   mkdir -p "$work/root-cimom/etc" "$work/root-host/etc"
-  # and the folder of the module's fault-data log, which the logs on failure show
-  mkdir -p "$work/root-cimom/opt/kelvar/platform/log" "$work/root-host/opt/kelvar/platform/log"
   export no_proxy=127.0.0.1,localhost
 }
 
