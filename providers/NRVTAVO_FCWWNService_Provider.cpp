@@ -37,6 +37,16 @@ uint32 new_name(const Property<String>& text, const char* label, HBA_NAME& name)
   return port_identifier(text, name) ? kMethodDone : kInvalidParameter;
 }
 
+// Runs one name operation of the library; WWNOperationStatus takes what it
+// reports (65535 when it reports nothing).
+template <class Call, class Operation>
+RM_STATUS reported(Call& c, Operation&& operation) {
+  HBA_UINT32 status = kNoOperationStatus;
+  const RM_STATUS result = operation(status);
+  c.WWNOperationStatus.set(static_cast<uint16>(status));
+  return result;
+}
+
 // "%02x:" eight times, the form ReadWWN answers.
 String colon_text(const HBA_NAME& name) {
   char text[24];
@@ -98,9 +108,9 @@ int Provider::ChangeWWN(const Instance* self, Instance* call) {
         if (const uint32 refused = new_name(c.NewWWPN, "New WWPN", wwpn)) return refused;
         if (const uint32 refused = new_name(c.NewWWNN, "New WWNN", wwnn)) return refused;
         if (!announce_type(c.Type, kChangeTypes)) return kInvalidParameter;
-        HBA_UINT32 operation = kNoOperationStatus;
-        const RM_STATUS status = NRV_MethodWrapper::ChangeWWN(port, c.Type.value, wwpn, wwnn, operation);
-        c.WWNOperationStatus.set(static_cast<uint16>(operation));
+        const RM_STATUS status = reported(c, [&](HBA_UINT32& operation) {
+          return NRV_MethodWrapper::ChangeWWN(port, c.Type.value, wwpn, wwnn, operation);
+        });
         if (status != RM_STATUS_SUCCESS) return status;
         NRV_LOG(NRV_WARN, "ChangeWWN operation completed. Please restart the CIMOM to use Norvane CIM provider");
         lock.rebuild(true);
@@ -117,9 +127,8 @@ int Provider::RestoreWWN(const Instance* self, Instance* call) {
         HBA_NAME port{};
         if (!target_port(lock, c.Target, port)) return kInvalidParameter;
         if (!announce_type(c.Type, kRestoreTypes)) return kInvalidParameter;
-        HBA_UINT32 operation = kNoOperationStatus;
-        const RM_STATUS status = NRV_MethodWrapper::RestoreWWN(port, c.Type.value, operation);
-        c.WWNOperationStatus.set(static_cast<uint16>(operation));
+        const RM_STATUS status = reported(
+            c, [&](HBA_UINT32& operation) { return NRV_MethodWrapper::RestoreWWN(port, c.Type.value, operation); });
         if (status != RM_STATUS_SUCCESS) return status;
         lock.rebuild(true);
         return kMethodDone;
@@ -136,9 +145,9 @@ int Provider::ReadWWN(const Instance* self, Instance* call) {
         if (!target_port(lock, c.Target, port)) return kInvalidParameter;
         if (!announce_type(c.Type, kReadTypes)) return kInvalidParameter;
         HBA_NAME wwpn{}, wwnn{};
-        HBA_UINT32 operation = kNoOperationStatus;
-        const RM_STATUS status = NRV_MethodWrapper::ReadWWN(port, c.Type.value, wwpn, wwnn, operation);
-        c.WWNOperationStatus.set(static_cast<uint16>(operation));
+        const RM_STATUS status = reported(c, [&](HBA_UINT32& operation) {
+          return NRV_MethodWrapper::ReadWWN(port, c.Type.value, wwpn, wwnn, operation);
+        });
         if (status != RM_STATUS_SUCCESS) return status;
         c.WWPN.set(colon_text(wwpn));
         c.WWNN.set(colon_text(wwnn));
