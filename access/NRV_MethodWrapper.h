@@ -18,6 +18,7 @@
 
 #include <semaphore.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -125,7 +126,9 @@ class NRV_MethodWrapper {
   // ---- Boot ----
   static RM_STATUS nrvcimGetBootBiosState(const HBA_NAME& name, HBA_UINT32& state);
   static RM_STATUS nrvcimSetBootBiosState(const HBA_NAME& name, HBA_UINT32 state);
-  static RM_STATUS GetNICNetworkBootParams(const HBA_NAME& name, std::string& method,
+  // `method` the adapter's code (RM_NETBOOT_*; 0 when it reports none),
+  // `bothMethods` whether it offers PXE and iBFT, `state` 1 when boot is on.
+  static RM_STATUS GetNICNetworkBootParams(const HBA_NAME& name, HBA_UINT32& method,
                                            bool& bothMethods, HBA_UINT32& state);
   // `flag` 'E' (enable with `method`) or 'D'; kNrvFailure for any other flag.
   static RM_STATUS SetNICNetworkBootParams(const HBA_NAME& name, char flag,
@@ -244,6 +247,29 @@ class NRV_MethodWrapper {
   static RM_STATUS GetPhyPortSpeedAttributesValues(const HBA_NAME& name, PhyPortSpeed& values);
   static RM_STATUS SetLineRateAdvertised(const HBA_NAME& name, bool rate10G, bool rate1G,
                                          bool rate100MB);
+  // The PHY of a 10GBaseT port (attributes RM_PA_PHY_TEMP to
+  // RM_PA_PHY_LINK_PARTNER_AUTO_NEG): the integers it reported, by attribute
+  // (a signal-to-noise value is the PHY's raw register, see snrText), and its
+  // two texts.  A value the port did not report is absent.
+  struct PhyAttributes {
+    std::vector<std::pair<HBA_UINT16, HBA_UINT32>> integers;
+    std::string configId;
+    std::string firmwareRevision;
+    std::optional<HBA_UINT32> integer(HBA_UINT16 attribute) const;
+  };
+  static RM_STATUS GetPHYAttributes(const HBA_NAME& name, PhyAttributes& values);
+  // The PHY counters (RM_PS_PHY_LDPC_ERRS to RM_PS_PHY_MDI_CRC8_ERRS, in that
+  // order); a counter the port did not report is 0.
+  struct PhyStatistics {
+    uint64_t counters[RM_PS_PHY_MDI_CRC8_ERRS - RM_PS_PHY_LDPC_ERRS + 1] = {};
+    uint64_t counter(HBA_UINT16 statistic) const { return counters[statistic - RM_PS_PHY_LDPC_ERRS]; }
+  };
+  static RM_STATUS GetPHYStatistics(const HBA_NAME& name, PhyStatistics& values);
+  // The text of a pair's signal-to-noise value: the low 16 bits of the raw
+  // value are the PHY's offset-binary register in tenths of a dB (0x8000 is
+  // 0 dB), so 0x80C8 is "20.0 dB", 0x7F38 "-20.0 dB" and 0 "-3276.8 dB"
+  // (a register sign-extended by the library reads the same).
+  static std::string snrText(HBA_INT32 raw);
 
   // ---- World-wide names ----
   static RM_STATUS GetWWNCapability(const HBA_NAME& name, HBA_UINT32& capability);

@@ -256,7 +256,7 @@ RM_STATUS NRV_MethodWrapper::nrvcimSetBootBiosState(const HBA_NAME& name, HBA_UI
                    [&] { return LRM_SetBootBiosState(name, state); });
 }
 
-RM_STATUS NRV_MethodWrapper::GetNICNetworkBootParams(const HBA_NAME& name, std::string& method,
+RM_STATUS NRV_MethodWrapper::GetNICNetworkBootParams(const HBA_NAME& name, HBA_UINT32& method,
                                                      bool& bothMethods, HBA_UINT32& state) {
   return validated(name, "GetNICNetworkBootParams", [&]() -> RM_STATUS {
     std::vector<uint8_t> blob;
@@ -264,7 +264,7 @@ RM_STATUS NRV_MethodWrapper::GetNICNetworkBootParams(const HBA_NAME& name, std::
     if (status != RM_STATUS_SUCCESS) return status;
     if (!wrapper::blobInteger(blob.data(), RM_HA_BOOT_CODE_ENABLED, state))
       return RM_STATUS_ITEM_NOT_OFFERED;
-    if (!wrapper::blobText(blob.data(), RM_HA_NETBOOT_METHOD, method)) method.clear();
+    if (!wrapper::blobInteger(blob.data(), RM_HA_NETBOOT_METHOD, method)) method = 0;
     HBA_UINT32 both = 0;
     bothMethods = wrapper::blobInteger(blob.data(), RM_HA_NETBOOT_BOTH_METHODS, both) && both != 0;
     return RM_STATUS_SUCCESS;

@@ -1,6 +1,8 @@
 // Wrapper operations on adapter ports: channel management, personality and
 // profiles, physical-port settings, world-wide names, virtual ports and
 // functions, feature lists, driver parameters, OAS LUNs and VPD.
+#include <cstdio>
+
 #include "access/NRV_WrapperCall.h"
 
 namespace cimple {
@@ -178,6 +180,55 @@ RM_STATUS NRV_MethodWrapper::SetLineRateAdvertised(const HBA_NAME& name, bool ra
                                "Line-rate advertisement is not supported",
                                RM_PA_PHY_LINE_RATE_ADVERTISED, rates);
   });
+}
+
+std::optional<HBA_UINT32> NRV_MethodWrapper::PhyAttributes::integer(HBA_UINT16 attribute) const {
+  for (const auto& [number, value] : integers)
+    if (number == attribute) return value;
+  return std::nullopt;
+}
+
+RM_STATUS NRV_MethodWrapper::GetPHYAttributes(const HBA_NAME& name, PhyAttributes& values) {
+  return validated(name, "GetPHYAttributes", [&]() -> RM_STATUS {
+    std::vector<uint8_t> blob;
+    const RM_STATUS status = readRaw(LRM_GetPortAttributes, name, blob, RM_PORT_ATTRIBUTES_SIZE);
+    if (status != RM_STATUS_SUCCESS) return status;
+    void* b = blob.data();
+    values = PhyAttributes{};
+    for (HBA_UINT16 n = RM_PA_PHY_TEMP; n <= RM_PA_PHY_LINK_PARTNER_AUTO_NEG; ++n) {
+      HBA_UINT32 value = 0;
+      if (n != RM_PA_PHY_CONFIG_ID && n != RM_PA_PHY_FIRMWARE_REV && wrapper::blobInteger(b, n, value))
+        values.integers.emplace_back(n, value);
+    }
+    wrapper::blobText(b, RM_PA_PHY_CONFIG_ID, values.configId);
+    wrapper::blobText(b, RM_PA_PHY_FIRMWARE_REV, values.firmwareRevision);
+    return RM_STATUS_SUCCESS;
+  });
+}
+
+RM_STATUS NRV_MethodWrapper::GetPHYStatistics(const HBA_NAME& name, PhyStatistics& values) {
+  return validated(name, "GetPHYStatistics", [&]() -> RM_STATUS {
+    std::vector<uint8_t> blob;
+    const RM_STATUS status = readRaw(LRM_GetPortStatistics, name, blob, RM_PORT_STATISTICS_SIZE);
+    if (status != RM_STATUS_SUCCESS) return status;
+    values = PhyStatistics{};
+    for (HBA_UINT16 n = RM_PS_PHY_LDPC_ERRS; n <= RM_PS_PHY_MDI_CRC8_ERRS; ++n) {
+      HBA_UINT16 length = 0;
+      HBA_UINT32 found = 0;
+      const void* p = RM_GetAttributeValue(blob.data(), n, &length, &found);
+      if (p != nullptr && found == RM_STATUS_SUCCESS && length >= sizeof(uint64_t))
+        std::memcpy(&values.counters[n - RM_PS_PHY_LDPC_ERRS], p, sizeof(uint64_t));
+    }
+    return RM_STATUS_SUCCESS;
+  });
+}
+
+std::string NRV_MethodWrapper::snrText(HBA_INT32 raw) {
+  const HBA_UINT32 reg = static_cast<HBA_UINT32>(raw) & 0xFFFFu;
+  char text[32];
+  if ((reg & 0x8000u) != 0) std::snprintf(text, sizeof text, "%.1f dB", (reg ^ 0x8000u) / 10.0);
+  else std::snprintf(text, sizeof text, "-%.1f dB", ((reg ^ 0x7FFFu) + 1) / 10.0);
+  return text;
 }
 
 // ---- World-wide names -------------------------------------------------------------------------

@@ -63,8 +63,10 @@ enum RM_HBA_ATTRIBUTE : uint16_t {
 
 // ---- Port attribute blob (RM_GetPortAttributes / RM_GetPortState) -----------
 // 776/777: 8-byte node and port names.  783: RM_FABRIC_RECORD.  817: the
-// special-feature word.  870..893: PHY values of a 10GBaseT port, integers
-// except the SNR, MSE, config-id and firmware-revision texts.
+// special-feature word.  870..887: PHY values of a 10GBaseT port, integers
+// (an SNR the PHY's raw register) except the config-id and firmware-revision
+// texts.  888..893: speed settings of any physical port, integers except the
+// three speed texts.
 enum RM_PORT_ATTRIBUTE : uint16_t {
   RM_PA_PORT_SYMBOLIC_NAME = 771,
   RM_PA_PORT_FC_ID = 772,

@@ -87,8 +87,15 @@ static_assert(sizeof(RM_QOS_LIMITS) == 16);
 
 // ---- Adapter attributes the wrapper reads or writes ------------------------------
 enum : HBA_UINT16 {
-  RM_HA_NETBOOT_METHOD = 592,        // text "pxe" or "ibft"
+  RM_HA_NETBOOT_METHOD = 592,        // 32-bit: RM_NETBOOT_*
   RM_HA_NETBOOT_BOTH_METHODS = 593,  // 32-bit: 1 when both methods are offered
+};
+// The network-boot method an adapter reports; any other value: not applicable.
+// LRM_SetNetbootParams names the method as text, "pxe" or "ibft".
+enum : HBA_UINT32 {
+  RM_NETBOOT_PXE = 1,
+  RM_NETBOOT_IBFT = 2,
+  RM_NETBOOT_NONE = 3,
 };
 // LRM_SetAdapterAttribute RM_PA_PHY_LINE_RATE_ADVERTISED: bits of the rates.
 enum : HBA_UINT32 {

@@ -38,6 +38,7 @@ constexpr Association_Texts kTexts[] = {
     {"NRVTAVO_InstallServiceAffectsChip", "Insert Failed:NRVTAVO_InstallServiceAffectsChip", nullptr},
     {"NRVTAVO_ConcreteIdentity", "Insert Failed (CNA): m_NRVTAVO_ConcreteIdentity_map", nullptr},
     {"NRVTAVO_FCConcreteIdentity", "Insert Failed (CNA): m_NRVTAVO_FCConcreteIdentity_map", nullptr},
+    {"NRVTAVO_PHYPhysicalComponentSettingData", "Insert Failed : m_NRVTAVO_PHYComponentSettingData_map", nullptr},
     {"NRVTAVO_FirmwareElementSoftwareIdentity", "Insert Failed (CNA): m_NRVTAVO_FirmwareElementSoftwareIdentity_map",
      nullptr},
 };

@@ -7,6 +7,7 @@
 #include "agent/Catalogue_Profiles.h"
 #include "agent/Catalogue_Services.h"
 #include "agent/Catalogue_Software.h"
+#include "access/NRV_MethodWrapper.h"
 #include "agent/ProviderAgent.h"
 #include "schema/Classes.h"
 
@@ -110,12 +111,30 @@ NRVTAVO_PortController* make_controller(const Catalogue_Build& build, const Func
   controller->OtherIdentifyingInfo.set({String(fn.port_key())});
   controller->IdentifyingDescriptions.set({"SerialNumber:PhysicalPortNumber"});
   set_known(controller->PhyLinkDownReason, fn.p.knownInteger(RM_PA_PHY_LINK_DOWN_REASON));
+  HBA_NAME port{};
+  if (port_handle(fn.name(), port, "NRVTAVO_PortController::Id2HBAName failed", "NRVTAVO_PortController::str2HBAName failed"))
+    update_speed_settings(*controller, port);
   controller->EnabledState.set(2);
   controller->OperationalStatus.set({2});
   return controller;
 }
 
 }  // namespace
+
+bool update_speed_settings(NRVTAVO_PortController& controller, const HBA_NAME& port) {
+  NRV_MethodWrapper::PhyPortSpeed speed;
+  if (NRV_MethodWrapper::GetPhyPortSpeedAttributesValues(port, speed) != RM_STATUS_SUCCESS) {
+    NRV_LOG(NRV_ERR, "ERROR: NRVTAVO_PortController::GetPhyPortSpeedAttributesValues failed");
+    return false;
+  }
+  controller.InterfaceType.set(speed.interfaceType);
+  controller.AutoNegSupportedSpeeds.set(String(speed.autoNegSupportedSpeeds));
+  controller.ForceSupportedSpeeds.set(String(speed.forceSupportedSpeeds));
+  controller.ConfiguredPortSpeed.set(String(speed.configuredPortSpeed));
+  controller.PortSpeedMode.set(static_cast<uint16>(speed.portSpeedMode));
+  controller.DACCableLength.set(speed.dacCableLength);
+  return true;
+}
 
 Card_Entry* ensure_card(Catalogue_Build& build, const Function_View& fn) {
   NRV_LOG(NRV_DBG, "inside icard %zu", fn.index);

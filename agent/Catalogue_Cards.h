@@ -11,6 +11,7 @@
 
 #include "agent/Catalogue_Build.h"
 #include "agent/Catalogue_Function.h"
+#include "schema/NRVTAVO_PortController.h"
 
 namespace cimple {
 
@@ -22,5 +23,12 @@ Chip_Entry* ensure_chip(Catalogue_Build& build, const Function_View& function, C
 // step ends the build on it).
 Physical_Port_Entry* ensure_physical_port(Catalogue_Build& build, const Function_View& function, Card_Entry& card,
                                           Chip_Entry& chip, bool storage, bool strict);
+
+// Reads the speed settings of the physical port reached through `port`
+// (GetPhyPortSpeedAttributesValues) and publishes them on `controller`:
+// InterfaceType, AutoNegSupportedSpeeds, ForceSupportedSpeeds,
+// ConfiguredPortSpeed, PortSpeedMode, DACCableLength.  False, the controller
+// unchanged, when the read fails.
+bool update_speed_settings(NRVTAVO_PortController& controller, const HBA_NAME& port);
 
 }  // namespace cimple

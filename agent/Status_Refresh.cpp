@@ -10,6 +10,7 @@
 #include "access/NRV_MethodWrapper.h"
 #include "access/RM_Api.h"
 #include "agent/Catalogue_Values.h"
+#include "agent/Physical_Port.h"
 #include "agent/ProviderAgent.h"
 #include "data/NRV_Adapter.h"
 #include "data/NRV_Data.h"
@@ -105,16 +106,6 @@ bool handle_of(const String& name, HBA_NAME& handle) {
   return false;
 }
 
-// The OtherIdentifyingInfo entry paired with `description`, or null.
-template <class I>
-const String* identifying(const I& instance, const char* description) {
-  const auto& names = instance.IdentifyingDescriptions.value;
-  const auto& values = instance.OtherIdentifyingInfo.value;
-  for (size_t i = 0; i < names.size() && i < values.size(); ++i)
-    if (names[i] == description) return &values[i];
-  return nullptr;
-}
-
 template <class C>
 C* at(Instance_Map& map, size_t i) {
   return static_cast<C*>(map[i]);
@@ -127,17 +118,6 @@ void set_status(P* port, uint32_t state, bool fcoe) {
   port->StatusDescriptions.set({String(status.description)});
 }
 
-// The Ethernet port whose identifying entry `description` is `value`, or null.
-const NRVTAVO_EthernetPort* port_with(Instance_Map& ports, const char* description, const String& value) {
-  for (size_t p = 0; p < ports.size(); ++p) {
-    const auto* port = at<NRVTAVO_EthernetPort>(ports, p);
-    const String* entry = port ? identifying(*port, description) : nullptr;
-    if (entry && *entry == value) return port;
-  }
-  return nullptr;
-}
-
-constexpr const char* kPortKey = "SerialNumber:PhysicalPortNumber";
 
 struct Blob_Kind {
   Blob_Read read;
@@ -424,10 +404,7 @@ void UpdatePhyLinkDownReason(ProviderAgent& agent) {
   Instance_Map& controllers = agent.m_NRVTAVO_PortController_map;
   for (size_t c = 0; c < controllers.size(); ++c) {
     auto* controller = at<NRVTAVO_PortController>(controllers, c);
-    const String* key = controller ? identifying(*controller, kPortKey) : nullptr;
-    // The key names a physical port, not a function: the library is asked
-    // through the first Ethernet function on that port.
-    const NRVTAVO_EthernetPort* port = key ? port_with(agent.m_NRVTAVO_EthernetPort_map, kPortKey, *key) : nullptr;
+    const NRVTAVO_EthernetPort* port = controller ? functional_port(agent, *controller) : nullptr;
     if (port == nullptr) continue;  // the controller keeps its value
     const auto reason = function_attribute(*port, kPortBlob, RM_PA_PHY_LINK_DOWN_REASON,
                                            "ERROR: RM_GetttributeValue for _PhyLinkDownReason call failed (%d)");

@@ -8,4 +8,7 @@
 #include "providers/NRVTAVO_DriverParameterService_Provider.h"
 #include "providers/NRVTAVO_DriverParameterSettingData_Provider.h"
 #include "providers/NRVTAVO_FCWWNService_Provider.h"
+#include "providers/NRVTAVO_NICNetworkBootData_Provider.h"
+#include "providers/NRVTAVO_PHYPhysicalComponentData_Provider.h"
+#include "providers/NRVTAVO_PortController_Provider.h"
 #include "providers/NRVTAVO_ProviderConfigSetting_Provider.h"

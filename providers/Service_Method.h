@@ -52,6 +52,51 @@ int serve_method(const Instance* self, Instance* call, const Method_Texts& texts
   return INVOKE_METHOD_OK;
 }
 
+// How an intrinsic modify of catalogue class C announces itself and refuses
+// a request that names no entry of C.
+struct Modify_Texts {
+  const char* entry;              // logged at NRV_DBG first
+  const char* invalid_parameter;  // no model or instance of C: 102
+  const char* invalid_instance;   // no such entry in C's map: 104
+  int invalid_parameter_level = NRV_ERR;
+};
+
+// The instance of a modify as the request carries it: which properties it
+// names (the model's non-null ones: the property list, or every property the
+// client sent) and their values (the instance's).  A property the list names
+// but the client sent no value for is not given: there is nothing to apply.
+template <class C>
+struct Modify_Request {
+  const C& model;
+  const C& values;
+  template <class T, class K>
+  bool given(Property<T> K::*property) const {
+    return !(model.*property).null && !(values.*property).null;
+  }
+};
+
+// The shape of every modify of a catalogue class: the prologue, the checks
+// that the request is an instance of C and names an entry of C's map, then
+// `body(lock, entry, request)` with the entry the request names, whose answer
+// is the modify's.
+template <class C, class Body>
+int serve_modify(const Instance* model, const Instance* instance, const Modify_Texts& texts, Body&& body) {
+  const Service_Lock lock;
+  NRV_LOG(NRV_DBG, "%s", texts.entry);
+  auto of_class = [](const Instance* i) { return i != nullptr && i->meta_class == &C::static_meta_class; };
+  if (!of_class(model) || !of_class(instance)) {
+    NRV_LOG(texts.invalid_parameter_level, "%s", texts.invalid_parameter);
+    return MODIFY_INSTANCE_INVALID_PARAMETER;
+  }
+  C* entry = lock.find<C>(instance);
+  if (entry == nullptr) {
+    NRV_LOG(NRV_ERR, "%s", texts.invalid_instance);
+    return MODIFY_INSTANCE_FAILED;
+  }
+  const Modify_Request<C> request{*static_cast<const C*>(model), *static_cast<const C*>(instance)};
+  return body(lock, *entry, request);
+}
+
 // The method table of provider P of class C: `own`, then every other method
 // C declares or inherits, answering unsupported (P::unsupported_method).
 template <class P, class C>

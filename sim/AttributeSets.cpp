@@ -5,6 +5,7 @@
 #include <string>
 
 #include "access/RM_Attributes.h"
+#include "access/RM_SettingRecords.h"
 #include "sim/AttributeBlob.h"
 
 namespace nrvsim::rm {
@@ -54,31 +55,43 @@ void put_overrides(BlobWriter& w, const AttrMap& overrides) {
   }
 }
 
+// The PHY values of a 10GBaseT port: integers (each pair's signal-to-noise
+// value its raw register) except the two texts.
 void put_phy(BlobWriter& w, const PhysicalPort& p) {
+  constexpr uint16_t kSnr[] = {RM_PA_PHY_PAIR_A_SNR, RM_PA_PHY_PAIR_B_SNR, RM_PA_PHY_PAIR_C_SNR,
+                               RM_PA_PHY_PAIR_D_SNR};
   w.u32(RM_PA_PHY_TEMP, 58);
   w.u32(RM_PA_PHY_ONLINE_ESTIMATION, 1);
-  for (uint16_t n : {RM_PA_PHY_PAIR_A_SNR, RM_PA_PHY_PAIR_B_SNR, RM_PA_PHY_PAIR_C_SNR, RM_PA_PHY_PAIR_D_SNR})
-    w.text(n, "23.4 dB");
+  for (size_t i = 0; i < p.snr.size(); ++i)
+    if ((p.snr_absent & (1u << i)) == 0) w.u32(kSnr[i], static_cast<uint32_t>(p.snr[i]));
   for (uint16_t n : {RM_PA_PHY_PAIR_A_AVG_MSE, RM_PA_PHY_PAIR_B_AVG_MSE, RM_PA_PHY_PAIR_C_AVG_MSE,
                      RM_PA_PHY_PAIR_D_AVG_MSE})
-    w.text(n, "0.0062");
+    w.u32(n, 62);
   w.u32(RM_PA_PHY_AUTO_NEG_STATUS, 1);
   w.u32(RM_PA_PHY_AUTO_NEG_ENABLE, 1);
   w.u32(RM_PA_PHY_CABLE_NVP, p.cable_nvp);
-  w.u32(RM_PA_PHY_TIME_SINCE_LINK, 86400);
+  w.u32(RM_PA_PHY_TIME_SINCE_LINK, p.link_up ? 86400 : 0);
   w.text(RM_PA_PHY_CONFIG_ID, "0x0003");
   w.text(RM_PA_PHY_FIRMWARE_REV, "2.4.5");
-  w.u32(RM_PA_PHY_LINE_RATE_ADVERTISED, 0x7);
+  w.u32(RM_PA_PHY_LINE_RATE_ADVERTISED, p.line_rates);
   w.u32(RM_PA_PHY_LINK_PARTNER_AUTO_NEG, 1);
-  w.u32(RM_PA_PHY_INTERFACE_TYPE, 1);
-  w.u32(RM_PA_PHY_AUTONEG_SUPPORTED_SPEEDS, 0x7);
-  w.u32(RM_PA_PHY_FORCE_SUPPORTED_SPEEDS, 0x6);
-  w.u32(RM_PA_PHY_CONFIGURED_PORT_SPEED, p.speed_mbps);
-  w.u32(RM_PA_PHY_PORT_SPEED_MODE, 0);
-  w.u32(RM_PA_PHY_DAC_CABLE_LENGTH, 0);
+}
+
+// The speed settings every physical port has: what it supports, by its
+// interface (1 10GBaseT, 4 SFP+), and what it was told.
+void put_speed_settings(BlobWriter& w, const PhysicalPort& p) {
+  w.u32(RM_PA_PHY_INTERFACE_TYPE, p.is_10gbaset ? 1 : 4);
+  w.text(RM_PA_PHY_AUTONEG_SUPPORTED_SPEEDS, auto_negotiated_speeds(p));
+  w.text(RM_PA_PHY_FORCE_SUPPORTED_SPEEDS, forced_speeds(p));
+  w.text(RM_PA_PHY_CONFIGURED_PORT_SPEED, p.configured_speed);
+  w.u32(RM_PA_PHY_PORT_SPEED_MODE, p.speed_mode);
+  w.u32(RM_PA_PHY_DAC_CABLE_LENGTH, p.dac_cable_length);
 }
 
 }  // namespace
+
+std::string auto_negotiated_speeds(const PhysicalPort& p) { return p.is_10gbaset ? "10G,1G,100M" : "10G"; }
+std::string forced_speeds(const PhysicalPort&) { return "10G,1G"; }
 
 std::vector<uint8_t> hba_attribute_blob(const Card& card, const Function& fn) {
   BlobWriter w;
@@ -99,6 +112,11 @@ std::vector<uint8_t> hba_attribute_blob(const Card& card, const Function& fn) {
   w.text(RM_HA_OPERATIONAL_FIRMWARE_VERSION, fw.operational);
   w.bytes(RM_HA_IEEE_ADDRESS, fn.mac.data(), static_cast<uint16_t>(fn.mac.size()));
   w.u32(RM_HA_BOOT_CODE_ENABLED, fw.boot.empty() ? 0 : 1);
+  if (fn.kind == Kind::kNic) {
+    // Network boot: PXE unless the site says otherwise, both methods offered.
+    w.u32(RM_HA_NETBOOT_METHOD, RM_NETBOOT_PXE);
+    w.u32(RM_HA_NETBOOT_BOTH_METHODS, 1);
+  }
   w.text(RM_HA_DRIVER_VERSION, fn.driver_version);
   w.text(RM_HA_BOOT_IMAGE_VERSION, fw.boot);
   w.u32(RM_HA_DIAG_VERSION_NUMBER, 3);
@@ -203,6 +221,7 @@ std::vector<uint8_t> port_attribute_blob(const Card& card, const Function& fn) {
     w.u32(RM_PA_SRIOV_STATE, 0);
     w.u32(RM_PA_VEPA_STATE, 0);
   }
+  put_speed_settings(w, phys);
   if (phys.is_10gbaset) put_phy(w, phys);
   return w.finish();
 }

@@ -6,6 +6,7 @@
 
 #include "access/RM_SettingRecords.h"
 #include "sim/AttributeBlob.h"
+#include "sim/AttributeSets.h"
 #include "sim/RmCommon.h"
 
 namespace nrvsim::rm {
@@ -281,6 +282,15 @@ RM_STATUS handle_SetAdapterAttribute(HBA_NAME a1, HBA_UINT32 attribute, const vo
   }
   return on_function(a1, [&](Site& s, FunctionRef r) {
     Function& fn = at(s, r);
+    if (attribute == RM_PA_PHY_LINE_RATE_ADVERTISED) {
+      // The PHY advertises for its physical port, whichever function is told.
+      PhysicalPort& port = card_of(s, r).ports[fn.port];
+      const uint32_t* rates = std::get_if<uint32_t>(&value);
+      if (!port.is_10gbaset) return RM_STATUS(RM_STATUS_ITEM_NOT_OFFERED);
+      if (rates == nullptr || *rates > 0x7) return RM_STATUS(kStatusBadValue);
+      port.line_rates = *rates;
+      return RM_STATUS(RM_STATUS_SUCCESS);
+    }
     auto& overrides = attribute >= kFirstPortAttribute ? fn.port_overrides : fn.hba_overrides;
     overrides[static_cast<uint16_t>(attribute)] = value;
     return RM_STATUS(RM_STATUS_SUCCESS);
@@ -295,30 +305,38 @@ RM_STATUS handle_SetBootBiosState(HBA_NAME a1, HBA_UINT32 state) {
   });
 }
 
-// 'E' enables network boot with `method` ("pxe" or "ibft"), 'D' disables it.
+// 'E' enables network boot with `method` ("pxe" or "ibft"), 'D' disables it
+// and keeps the method.
 RM_STATUS handle_SetNetbootParams(HBA_NAME a1, char mode, const char* method) {
   const std::string m = get_text(method, 16);
   if ((mode != 'E' && mode != 'D') || (mode == 'E' && m != "pxe" && m != "ibft")) return kStatusBadValue;
   return on_function(a1, [&](Site& s, FunctionRef r) {
     Function& fn = at(s, r);
+    if (fn.kind != Kind::kNic) return RM_STATUS(RM_STATUS_ITEM_NOT_OFFERED);
     fn.hba_overrides[RM_HA_BOOT_CODE_ENABLED] = uint32_t{mode == 'E' ? 1u : 0u};
-    if (mode == 'E') fn.hba_overrides[RM_HA_NETBOOT_METHOD] = m;
+    if (mode == 'E') fn.hba_overrides[RM_HA_NETBOOT_METHOD] = uint32_t{m == "pxe" ? RM_NETBOOT_PXE : RM_NETBOOT_IBFT};
     return RM_STATUS(RM_STATUS_SUCCESS);
   });
 }
 
-// Speed texts: "auto", "10G", "1G", "100M" (case ignored).
-RM_STATUS handle_SetPhyPortSpeedSettings(HBA_NAME a1, const char* speed, HBA_UINT32, HBA_UINT32) {
+// Mode 1 negotiates the fastest speed the port supports; modes 2 and 3 take
+// `speed` ("10G", "1G", "100M"), which must be in the port's list for the
+// mode.  A length of -1 (none given) leaves the DAC cable length as it was.
+RM_STATUS handle_SetPhyPortSpeedSettings(HBA_NAME a1, const char* speed, HBA_UINT32 mode, HBA_UINT32 length) {
+  if (mode < 1 || mode > 3) return kStatusBadValue;
   std::string text = get_text(speed, 16);
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  uint32_t mbps = 0;
-  if (text == "10G") mbps = 10000;
-  else if (text == "1G") mbps = 1000;
-  else if (text == "100M") mbps = 100;
-  else if (text != "AUTO") return kStatusBadValue;
+  const uint32_t mbps = text == "10G" ? 10000 : text == "1G" ? 1000 : text == "100M" ? 100 : 0;
   return on_function(a1, [&](Site& s, FunctionRef r) {
     PhysicalPort& port = card_of(s, r).ports[at(s, r).port];
-    port.speed_mbps = mbps == 0 ? port.max_speed_mbps : std::min(mbps, port.max_speed_mbps);
+    if (mode != 1) {
+      const std::string list = "," + (mode == 3 ? forced_speeds(port) : auto_negotiated_speeds(port)) + ",";
+      if (mbps == 0 || list.find("," + text + ",") == std::string::npos) return RM_STATUS(kStatusBadValue);
+      port.configured_speed = text;
+    }
+    port.speed_mode = mode;
+    port.speed_mbps = mode == 1 ? port.max_speed_mbps : std::min(mbps, port.max_speed_mbps);
+    if (length != 0xFFFFFFFFu) port.dac_cable_length = length;
     return RM_STATUS(RM_STATUS_SUCCESS);
   });
 }

@@ -56,7 +56,9 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(FipSettings, fc_map, cin_vlan, c
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(QosLimits, max_bytes_per_second, max_ios_per_second,
                                                 max_bits_per_second)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PhysicalPort, link_up, speed_mbps, max_speed_mbps,
-                                                link_down_reason, enabled, beacon, cable_nvp, dcb, is_10gbaset, sff)
+                                                link_down_reason, enabled, beacon, cable_nvp, dcb, is_10gbaset, sff,
+                                                speed_mode, configured_speed, dac_cable_length, line_rates, snr,
+                                                snr_absent)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Function, kind, instance, port, pci_function, id, wwnn, factory_id,
                                                 factory_wwnn, nv_id, nv_wwnn, volatile_names, mac, ifname, mtu, ip,
                                                 driver_name, driver_version, driver_type, fc_id, fabric,

@@ -34,6 +34,26 @@ Endpoint read_endpoint(const Node& n) {  // "10.0.0.1:3260" or "[fe80::1]:3260"
   return e;
 }
 
+// "snr": up to four raw signal-to-noise values of the pairs A to D (negative
+// numbers are sign-extended registers); null: the pair reports none.
+void read_snr(const Node& n, PhysicalPort& port) {
+  const std::vector<Node> pairs = n.items("snr");
+  if (pairs.size() > port.snr.size()) n.at("snr").fail("at most four pairs");
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    const Node& v = pairs[i];
+    if (v.j.is_null()) {
+      port.snr_absent |= 1u << i;
+    } else if (v.j.is_number_integer() && v.j.get<int64_t>() < 0) {
+      if (v.j.get<int64_t>() < INT32_MIN) v.fail("out of range");
+      port.snr[i] = static_cast<int32_t>(v.j.get<int64_t>());
+    } else {
+      const uint64_t x = v.number();
+      if (x > UINT32_MAX) v.fail("out of range");
+      port.snr[i] = static_cast<int32_t>(static_cast<uint32_t>(x));
+    }
+  }
+}
+
 AttrMap read_attrs(const Node& n) {
   AttrMap out;
   if (!n.j.is_object()) n.fail("must be an object of attribute number to value");
@@ -423,6 +443,7 @@ Card read_card(const Node& n) {
     port.link_down_reason = p.u32("link_down_reason", 0);
     port.enabled = p.boolean("enabled", true);
     port.is_10gbaset = p.boolean("10gbaset", false);
+    read_snr(p, port);
     port.beacon = p.boolean("beacon_available", true) ? 2 : 1;
     if (p.has("sff")) port.sff = read_sff(p.at("sff"));
     c.ports.push_back(std::move(port));

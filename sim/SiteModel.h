@@ -218,6 +218,18 @@ struct PhysicalPort {
   uint32_t cable_nvp = 69; // nominal velocity of propagation, percent
   DcbSettings dcb;
   bool is_10gbaset = false;
+  // Speed settings (LRM_SetPhyPortSpeedSettings): mode 1 automatic, 2 and 3
+  // with `configured_speed` ("10G", "1G", "100M"), 3 forced; the DAC cable
+  // length of an SFP+ port.
+  uint32_t speed_mode = 1;
+  std::string configured_speed = "10G";
+  uint32_t dac_cable_length = 0;
+  // A 10GBaseT port's PHY: the line rates it advertises (RM_LINE_RATE_*
+  // bits) and each pair's raw signal-to-noise register, offset binary in
+  // tenths of a dB; a pair whose bit is set in `snr_absent` reports none.
+  uint32_t line_rates = 0x7;
+  std::array<int32_t, 4> snr{0x80EA, 0x80EA, 0x80E0, 0x80DC};
+  uint32_t snr_absent = 0;
   SffData sff;
 
   bool operator==(const PhysicalPort&) const = default;

@@ -63,7 +63,9 @@ TEST_F(Settings, AttributeWrittenByNumberShowsInTheNextBlob) {
   ASSERT_EQ(SIM_CALL(lrmapi(), LRM_GetHBAAttributes, nic_, blob.data(), &size), 0u);
   p = SIM_CALL(lrmapi(), RM_GetAttributeValue, blob.data(), RM_HA_NETBOOT_METHOD, &len, &status);
   ASSERT_NE(p, nullptr);
-  EXPECT_EQ(std::string(static_cast<char*>(p), len), "ibft");
+  HBA_UINT32 method = 0;
+  std::memcpy(&method, p, sizeof method);
+  EXPECT_EQ(method, RM_NETBOOT_IBFT);
 }
 
 TEST_F(Settings, OasLunsAreListedWithTheirInitiatorAndOption) {
