@@ -142,7 +142,7 @@ const Fault_Row kFaultMatrix[] = {
     {"RM_GetPortStatistics",
      5,
      {{"NRVTAVO_FCPortStatistics", {"PacketsTransmitted", "BytesReceived", "NOSCount", "StatisticTime"}}},
-     2},  // the first read fails: the refresh ends there, both stay unread
+     0},  // the first read is the first copper PHY's during the build: its counters stay 0
     {"RM_GetAttributeValue", 5, {}, 0},
     {"LRM_GetHBAAttributes", 5, {}, 0},
     {"RM_GetPortState", 5, {}, 0},
