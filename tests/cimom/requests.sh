@@ -79,6 +79,15 @@ send_requests() {
   ask mi-driver-parameter mi "$parameter" Value=64
   ask gi-driver-parameter gi "$parameter"
   ask_method cm-read-wwn "$wwn_service" ReadWWN "Target:ref=$fc_port" Type:uint16=3
+  # The speed of an SFP+ port set to automatic, and network boot turned off on a copper port.
+  local controller boot
+  controller=$(nrv_cim ein root/norvane:NRVTAVO_PortController | grep 'TAVO Port Controller:NV52C4213A07719:0"' || true)
+  boot='root/norvane:NRVTAVO_NICNetworkBootData.InstanceID="NRV:NICNetworkboot:0090FA71B4010000"'
+  [ -n "$controller" ] || { say "no port controller to modify"; return 1; }
+  ask mi-port-controller mi "$controller" PortSpeedMode=1
+  ask gi-port-controller gi "$controller"
+  ask mi-network-boot mi "$boot" Value=0
+  ask gi-network-boot gi "$boot"
 
   # the setting survives a restart of the CIMOM (nrv-cim: the next process)
   restart_cimom
