@@ -1,5 +1,6 @@
 #include "framework/CMPI_Containers.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "framework/Trace_File.h"
@@ -28,6 +29,16 @@ const char* scalar_chars(const Value& value) {
 }
 
 size_t count_or_zero(CMPICount count, const CMPIStatus& rc) { return rc.rc == CMPI_RC_OK ? count : 0; }
+
+// The function table of a method's arguments.  SFCB hands a provider the
+// arguments where its request message put them, which need not be at an
+// aligned address (seen with two string arguments after a reference): the
+// table pointer is copied out bytewise instead of read through the struct.
+const CMPIArgsFT* functions_of(const CMPIArgs* args) {
+  const CMPIArgsFT* ft = nullptr;
+  std::memcpy(&ft, reinterpret_cast<const unsigned char*>(args) + offsetof(CMPIArgs, ft), sizeof ft);
+  return ft;
+}
 
 bool is_empty_instance_array(const Value& value) {
   const Array<Instance*>* elements = value.get<Array<Instance*>>();
@@ -131,13 +142,13 @@ int CMPIInstance_Container::set_value(const char* name, const Value& value, uint
 
 size_t CMPIArgs_Container::get_size() {
   CMPIStatus rc{CMPI_RC_OK, nullptr};
-  return count_or_zero(CMGetArgCount(args_, &rc), rc);
+  return count_or_zero(functions_of(args_)->getArgCount(args_, &rc), rc);
 }
 
 int CMPIArgs_Container::get_name(size_t pos, std::string& name) {
   CMPIStatus rc{CMPI_RC_OK, nullptr};
   CMPIString* arg = nullptr;
-  CMGetArgAt(args_, static_cast<CMPICount>(pos), &arg, &rc);
+  functions_of(args_)->getArgAt(args_, static_cast<CMPICount>(pos), &arg, &rc);
   return take_name(arg, rc, name);
 }
 
@@ -145,7 +156,7 @@ int CMPIArgs_Container::get_name(size_t pos, std::string& name) {
 int CMPIArgs_Container::get_value(size_t pos, int type, const Meta_Feature* feature, Value& value) {
   CMPIStatus rc{CMPI_RC_OK, nullptr};
   CMPIString* arg = nullptr;
-  CMPIData data = CMGetArgAt(args_, static_cast<CMPICount>(pos), &arg, &rc);
+  CMPIData data = functions_of(args_)->getArgAt(args_, static_cast<CMPICount>(pos), &arg, &rc);
   if (rc.rc != CMPI_RC_OK) {
     CIMPLE_WARN("bounds error");
     return -1;
@@ -175,7 +186,7 @@ int CMPIArgs_Container::set_value(const char* name, const Value& value, uint32_t
     CIMPLE_WARN("_to_cmpi_data() failed: feature=%s", name);
     return -1;
   }
-  if (CMAddArg(args_, name, &out.value, out.type).rc != CMPI_RC_OK) {
+  if (functions_of(args_)->addArg(args_, name, &out.value, out.type).rc != CMPI_RC_OK) {
     CIMPLE_WARN("CMAddArg() failed");
     return -1;
   }

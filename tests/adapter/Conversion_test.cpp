@@ -3,6 +3,8 @@
 // arrives as text.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "framework/Converter.h"
 #include "tests/adapter/Adapter_Fixture.h"
 
@@ -131,6 +133,57 @@ TEST_F(Conversions, AUint64ParameterGivenAsTextIsRefusedAndStaysNull) {
   EXPECT_EQ(*null_flag(record, &kFlag), 0);
   EXPECT_TRUE(*static_cast<const bool*>(slot(record, kFlag.offset)));
   EXPECT_NE(traces().find("cast_cmpi_string_to_scalar(): Not supported"), std::string::npos);
+  unref(record);
+}
+
+// Arguments where SFCB can hand them: at an address that is not 8-aligned.
+// The copy's handle is the host's arguments, which its table reads bytewise
+// and forwards to; the module must not read the copy through the struct.
+class Unaligned_Args {
+ public:
+  explicit Unaligned_Args(CMPIArgs* real) {
+    const CMPIArgs copy{real, &kForwarding};
+    std::memcpy(bytes_ + 4, &copy, sizeof copy);
+  }
+  CMPIArgs* get() { return reinterpret_cast<CMPIArgs*>(bytes_ + 4); }
+
+ private:
+  static CMPIArgs* real(const CMPIArgs* unaligned) {
+    void* hdl = nullptr;
+    std::memcpy(&hdl, unaligned, sizeof hdl);
+    return static_cast<CMPIArgs*>(hdl);
+  }
+  static constexpr CMPIArgsFT kForwarding{
+      CMPICurrentVersion, nullptr, nullptr,
+      [](const CMPIArgs* a, const char* n, const CMPIValue* v, CMPIType t) { return CMAddArg(real(a), n, v, t); },
+      [](const CMPIArgs* a, const char* n, CMPIStatus* rc) { return CMGetArg(real(a), n, rc); },
+      [](const CMPIArgs* a, CMPICount i, CMPIString** n, CMPIStatus* rc) { return CMGetArgAt(real(a), i, n, rc); },
+      [](const CMPIArgs* a, CMPIStatus* rc) { return CMGetArgCount(real(a), rc); }};
+  alignas(8) unsigned char bytes_[sizeof(CMPIArgs) + 8] = {};
+};
+
+TEST_F(Conversions, ArgumentsAtAnUnalignedAddressAreReadAndWritten) {
+  CMPIArgs* in = args();
+  const CMPIUint64 count = 12;
+  CMAddArg(in, "Count", &count, CMPI_uint64);
+  Unaligned_Args unaligned_in(in);
+  Instance* record = nullptr;
+  ASSERT_EQ(make_cimple_method(CMPI_Env{broker_.get(), nullptr, kNs}, &kCountMethod, nullptr, unaligned_in.get(),
+                               record),
+            CMPI_RC_OK);
+  EXPECT_EQ(*null_flag(record, &kCount), 0);
+  EXPECT_EQ(*static_cast<const uint64_t*>(slot(record, kCount.offset)), 12u);
+
+  *static_cast<uint32_t*>(slot(record, kResult.offset)) = 7;
+  *null_flag(record, &kResult) = 0;
+  CMPIArgs* out = args();
+  Unaligned_Args unaligned_out(out);
+  bool has_return_value = false;
+  CMPI_Out_Value return_value;
+  ASSERT_EQ(make_method_outputs(CMPI_Env{broker_.get(), nullptr, kNs}, record, unaligned_out.get(), has_return_value,
+                                return_value),
+            CMPI_RC_OK);
+  EXPECT_EQ(on_host::arg_of(out, "return_value").value.uint32, 7u);
   unref(record);
 }
 

@@ -79,6 +79,13 @@ send_requests() {
   ask mi-driver-parameter mi "$parameter" Value=64
   ask gi-driver-parameter gi "$parameter"
   ask_method cm-read-wwn "$wwn_service" ReadWWN "Target:ref=$fc_port" Type:uint16=3
+  ask_method cm-change-wwn-refused "$wwn_service" ChangeWWN "Target:ref=$fc_port" Type:uint16=2 \
+      NewWWNN=20000090FA5C2EF0 NewWWPN=10000090FA5C2EF0
+  ask_method cm-change-wwn "$wwn_service" ChangeWWN "Target:ref=$fc_port" Type:uint16=0 \
+      NewWWNN=20000090FA5C2EF0 NewWWPN=10000090fa5c2ef0
+  # the rebuild renames every FC key that held the port's name
+  ask ein-fc-ports-renamed ein root/norvane:NRVTAVO_FCPort
+  ask gi-fc-port-old-name gi "$fc_port"
   # The speed of an SFP+ port set to automatic, and network boot turned off on a copper port.
   local controller boot
   controller=$(nrv_cim ein root/norvane:NRVTAVO_PortController | grep 'TAVO Port Controller:NV52C4213A07719:0"' || true)
