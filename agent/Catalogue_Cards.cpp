@@ -2,12 +2,12 @@
 
 #include <stdexcept>
 
+#include "access/NRV_MethodWrapper.h"
 #include "agent/Association_Builder.h"
 #include "agent/Catalogue_Features.h"
 #include "agent/Catalogue_Profiles.h"
 #include "agent/Catalogue_Services.h"
 #include "agent/Catalogue_Software.h"
-#include "access/NRV_MethodWrapper.h"
 #include "agent/ProviderAgent.h"
 #include "schema/Classes.h"
 
@@ -128,9 +128,10 @@ bool update_speed_settings(NRVTAVO_PortController& controller, const HBA_NAME& p
     return false;
   }
   controller.InterfaceType.set(speed.interfaceType);
-  controller.AutoNegSupportedSpeeds.set(String(speed.autoNegSupportedSpeeds));
-  controller.ForceSupportedSpeeds.set(String(speed.forceSupportedSpeeds));
-  controller.ConfiguredPortSpeed.set(String(speed.configuredPortSpeed));
+  // A text the port does not report stays as it was.
+  set_known(controller.AutoNegSupportedSpeeds, &speed.autoNegSupportedSpeeds);
+  set_known(controller.ForceSupportedSpeeds, &speed.forceSupportedSpeeds);
+  set_known(controller.ConfiguredPortSpeed, &speed.configuredPortSpeed);
   controller.PortSpeedMode.set(static_cast<uint16>(speed.portSpeedMode));
   controller.DACCableLength.set(speed.dacCableLength);
   return true;

@@ -160,6 +160,8 @@ Instance* create_fc_port(Catalogue_Build& build, const Function_View& fn, Physic
   port->Name.set(id);
   port->ElementName.set(format_text("%s FCoE Port %u", fn.model().c_str(), fn.physical_port()));
   set_port_values(port, fn, true);
+  set_known(port->PhysicalPortSpeed, fn.p.knownInteger(RM_PA_PHYSICAL_PORT_SPEED), speed_bps);
+  set_known(port->FunctionalPortSpeed, fn.p.knownText(RM_PA_FUNC_PORT_SPEED));
   port->UsageRestriction.set(4);
   if (const auto hba_type = fn.p.knownInteger(RM_PA_PORT_TYPE)) {
     const FC_Port_Type type = fc_port_type(*hba_type);

@@ -212,15 +212,21 @@ bool refresh_fc_port(NRVTAVO_FCPort* port, const Port& data_port) {
   port->PortType.set(fc_type.port_type);
   port->OtherPortType.set(fc_type.other);
   NRV_LOG(NRV_DBG, "Fetching Port Speeds.");
-  const auto speed = attributes.integer(RM_PA_PORT_SPEED, "RM_GetttributeValue for PortSpeed call failed (%d)");
   // A speed that cannot be read is not known: null, not 0.
-  if (speed)
-    port->Speed.set(speed_bps(*speed));
-  else
-    port->Speed.set_null();
+  const auto set_speed = [&](Property<uint64>& property, uint16_t attribute, const char* failure) {
+    const auto speed = attributes.integer(attribute, failure);
+    if (speed)
+      property.set(speed_bps(*speed));
+    else
+      property.set_null();
+  };
+  set_speed(port->Speed, RM_PA_PORT_SPEED, "RM_GetttributeValue for PortSpeed call failed (%d)");
+  set_speed(port->PhysicalPortSpeed, RM_PA_PHYSICAL_PORT_SPEED,
+            "RM_GetttributeValue for PhysicalPortSpeed call failed (%d)");
   const auto functional =
       attributes.text(RM_PA_FUNC_PORT_SPEED, "ERROR: RM_GetttributeValue for FunctionalPortSpeed call failed (%d)");
   if (!functional) return false;
+  port->FunctionalPortSpeed.set(String(*functional));
   NRV_LOG(NRV_DBG, "FunctionalPortSpeed : [ %s ]", functional->c_str());
   return true;
 }

@@ -53,46 +53,41 @@ long oas_entry(const Service_Lock& lock, const Instance* instance) {
 }  // namespace
 
 int Provider::modify_instance(const Instance* model, const Instance* instance) {
-  const Service_Lock lock;
-  NRV_LOG(NRV_DBG, "NRVTAVO_DriverParameterSettingData_Provider::modify_instance()");
-  if (!is_setting(model) || !is_setting(instance)) {
-    NRV_LOG(NRV_INFO, "NRVTAVO_DriverParameterSettingData_Provider::modify_instance invalid parameter");
-    return MODIFY_INSTANCE_INVALID_PARAMETER;
-  }
-  auto* entry = lock.find<Setting>(instance);
-  if (entry == nullptr) {
-    NRV_LOG(NRV_ERR, "Invalid instance of NRVTAVO_DriverParameterSettingData Data");
-    return MODIFY_INSTANCE_FAILED;
-  }
-  const auto& given = *static_cast<const Setting*>(instance);
-  if (given.Value.is_null()) {
-    NRV_LOG(NRV_ERR, "Value = 0 : Parameter value not specified");
-    return MODIFY_INSTANCE_INVALID_PARAMETER;
-  }
-  if (id_of(*entry).substr(0, kCurrentPrefix.size()) != kCurrentPrefix) {
-    NRV_LOG(NRV_ERR, "Modify instance is supported only on the current instance.");
-    return MODIFY_INSTANCE_INVALID_PARAMETER;
-  }
-  // What the change addresses comes from the catalogue's entry; only the
-  // value comes from the client.
-  HBA_NAME port{};
-  const std::string port_name = port_of(lock, *entry);
-  if (!deviceIdToHBAName(port_name.c_str(), port, "NRVTAVO_DriverParameterSettingData::modify_instance::Id2HBAName failed",
-                         "NRVTAVO_DriverParameterSettingData::modify_instance::str2HBAName failed"))
-    return MODIFY_INSTANCE_FAILED;
-  const bool global = entry->ConfigurationName.is_null() || !(entry->ConfigurationName.value == "local");
-  const bool persistent = entry->ChangeableType.is_null() || entry->ChangeableType.value != 1;
-  const RM_STATUS status =
-      NRV_MethodWrapper::nrvcimSetDriverParam(port, global, persistent, entry->ParameterName.value.c_str(),
-                                              std::to_string(given.Value.value));
-  if (status != RM_STATUS_SUCCESS) {
-    NRV_LOG(NRV_ERR, "NRVTAVO_DriverParameterSettingData_Provider::nrvcimFCoESetDriverParam failed");
-    return MODIFY_INSTANCE_FAILED;
-  }
-  NRV_LOG(NRV_DBG, "NRVTAVO_DriverParameterSettingData_Provider::nrvcimFCoESetDriverParam succeded");
-  entry->Value.set(given.Value.value);
-  NRV_LOG(NRV_DBG, "NRVTAVO_DriverParameterSettingData_Provider modify instance succeded");
-  return MODIFY_INSTANCE_OK;
+  const Modify_Texts texts{"NRVTAVO_DriverParameterSettingData_Provider::modify_instance()",
+                           "NRVTAVO_DriverParameterSettingData_Provider::modify_instance invalid parameter",
+                           "Invalid instance of NRVTAVO_DriverParameterSettingData Data", NRV_INFO};
+  return serve_modify<Setting>(model, instance, texts, [](const Service_Lock& lock, Setting& entry,
+                                                          const Modify_Request<Setting>& request) {
+    const Setting& given = request.values;
+    if (given.Value.is_null()) {
+      NRV_LOG(NRV_ERR, "Value = 0 : Parameter value not specified");
+      return MODIFY_INSTANCE_INVALID_PARAMETER;
+    }
+    if (id_of(entry).substr(0, kCurrentPrefix.size()) != kCurrentPrefix) {
+      NRV_LOG(NRV_ERR, "Modify instance is supported only on the current instance.");
+      return MODIFY_INSTANCE_INVALID_PARAMETER;
+    }
+    // What the change addresses comes from the catalogue's entry; only the
+    // value comes from the client.
+    HBA_NAME port{};
+    const std::string port_name = port_of(lock, entry);
+    if (!deviceIdToHBAName(port_name.c_str(), port,
+                           "NRVTAVO_DriverParameterSettingData::modify_instance::Id2HBAName failed",
+                           "NRVTAVO_DriverParameterSettingData::modify_instance::str2HBAName failed"))
+      return MODIFY_INSTANCE_FAILED;
+    const bool global = entry.ConfigurationName.is_null() || !(entry.ConfigurationName.value == "local");
+    const bool persistent = entry.ChangeableType.is_null() || entry.ChangeableType.value != 1;
+    const RM_STATUS status = NRV_MethodWrapper::nrvcimSetDriverParam(
+        port, global, persistent, entry.ParameterName.value.c_str(), std::to_string(given.Value.value));
+    if (status != RM_STATUS_SUCCESS) {
+      NRV_LOG(NRV_ERR, "NRVTAVO_DriverParameterSettingData_Provider::nrvcimFCoESetDriverParam failed");
+      return MODIFY_INSTANCE_FAILED;
+    }
+    NRV_LOG(NRV_DBG, "NRVTAVO_DriverParameterSettingData_Provider::nrvcimFCoESetDriverParam succeded");
+    entry.Value.set(given.Value.value);
+    NRV_LOG(NRV_DBG, "NRVTAVO_DriverParameterSettingData_Provider modify instance succeded");
+    return MODIFY_INSTANCE_OK;
+  });
 }
 
 int Provider::create_instance(Instance* instance) {

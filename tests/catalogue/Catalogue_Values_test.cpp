@@ -135,7 +135,9 @@ const Fault_Row kFaultMatrix[] = {
        {"Speed", "MaxSpeed", "PhysicalPortSpeed", "ActiveMaximumTransmissionUnit",
         "SupportedMaximumTransmissionUnit", "PermanentAddress", "NetworkAddresses", "FunctionalPortSpeed"}},
       {"NRVTAVO_LANEndpoint", {"MACAddress", "MaxDataSize"}},
-      {"NRVTAVO_FCPort", {"PortType", "OtherPortType", "OperationalStatus", "StatusDescriptions", "Speed", "MaxSpeed"}}},
+      {"NRVTAVO_FCPort",
+       {"PortType", "OtherPortType", "OperationalStatus", "StatusDescriptions", "Speed", "MaxSpeed",
+        "PhysicalPortSpeed", "FunctionalPortSpeed"}}},
      2},  // the first function's Ethernet port and LAN endpoint
     {"RM_DiagBeaconState", 5, {}, 0},  // LocationIndicator 0: checked below
     {"RM_GetDriverType", 5, {}, 0},     // the driver-type pair left out: checked below

@@ -23,6 +23,7 @@ using namespace nrv::host;
 constexpr const char* kNs = "root/norvane";
 constexpr const char* kNicPort = "0090FA5C2E100000";  // card 0, physical port 0
 constexpr const char* kFCoEPort = "10000090FA5C2E12";  // the FCoE function on the same port
+constexpr const char* kFCoEPortUp = "10000090FA5C2E16";  // card 0, physical port 1: stays up
 
 // The simulator's control entry points, from the copy the module loaded.
 struct Sim_Control {
@@ -115,6 +116,11 @@ TEST_F(Refresh, CardPortControllerAndFCPortFollowTheSite) {
   EXPECT_EQ(property(controller, "PhyLinkDownReason")->scalar.uint32, 5u);
   const HostInstance fc = find("NRVTAVO_FCPort", "DeviceID", kFCoEPort);
   EXPECT_EQ(property(fc, "Speed")->scalar.uint64, 0u);
+  EXPECT_EQ(property(fc, "PhysicalPortSpeed")->scalar.uint64, 0u);
+  EXPECT_EQ(text(fc, "FunctionalPortSpeed"), "0");
+  const HostInstance up = find("NRVTAVO_FCPort", "DeviceID", kFCoEPortUp);
+  EXPECT_EQ(property(up, "PhysicalPortSpeed")->scalar.uint64, 10000000000u);
+  EXPECT_EQ(text(up, "FunctionalPortSpeed"), "10 Gbps");
   EXPECT_EQ(property(fc, "StatusDescriptions")->array()->elements[0].text, "Other");  // state 6, FCoE reading
 }
 
