@@ -17,7 +17,7 @@ using Map_Member = Instance_Map ProviderAgent::*;
 const std::unordered_map<const Meta_Class*, Map_Member>& maps_by_class() {
 #define NRV_AGENT_CATALOGUE_ENTRY(C) {&C::static_meta_class, &ProviderAgent::m_##C##_map},
   static const std::unordered_map<const Meta_Class*, Map_Member> table = {
-      NRV_HOST_MAPS(NRV_AGENT_CATALOGUE_ENTRY) NRV_FOR_EACH_PROVIDER_CLASS(NRV_AGENT_CATALOGUE_ENTRY)};
+      NRV_FOR_EACH_PROVIDER_CLASS(NRV_AGENT_CATALOGUE_ENTRY)};
 #undef NRV_AGENT_CATALOGUE_ENTRY
   return table;
 }

@@ -11,7 +11,6 @@ namespace cimple {
 
 #define NRV_CATALOGUE_DECLARE_CLASS(C) struct C;
 NRV_FOR_EACH_PROVIDER_CLASS(NRV_CATALOGUE_DECLARE_CLASS)
-NRV_HOST_MAPS(NRV_CATALOGUE_DECLARE_CLASS)
 #undef NRV_CATALOGUE_DECLARE_CLASS
 
 // The map of class C.  Only the specialisations below exist, so a class
@@ -23,7 +22,6 @@ Instance_Map& agent_map(ProviderAgent& agent);
   template <>                   \
   inline Instance_Map& agent_map<C>(ProviderAgent & agent) { return agent.m_##C##_map; }
 NRV_FOR_EACH_PROVIDER_CLASS(NRV_CATALOGUE_MAP_OF)
-NRV_HOST_MAPS(NRV_CATALOGUE_MAP_OF)
 #undef NRV_CATALOGUE_MAP_OF
 
 // Which readiness a reader of class C waits for.

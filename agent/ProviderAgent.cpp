@@ -110,9 +110,7 @@ void ProviderAgent::releaseRef() {
 
 ProviderAgent::ProviderAgent(const Catalogue_Builders& builders)
     : m_FileLogger(CLogger::instance()),
-      m_CIMLogger(CLogger::instance(), NRV_CIMLogger::kDefaultMaxRecords),
-      m_CIM_ComputerSystem_map(&CIM_ComputerSystem::static_meta_class),
-      m_CIM_Chassis_map(&CIM_Chassis::static_meta_class)
+      m_CIMLogger(CLogger::instance(), NRV_CIMLogger::kDefaultMaxRecords)
       NRV_FOR_EACH_PROVIDER_CLASS(NRV_AGENT_INIT_MAP),
       m_Builders(builders) {
   construct();

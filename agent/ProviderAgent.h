@@ -182,11 +182,9 @@ class ProviderAgent {
   std::string m_HostName;
   std::string m_HostIPAddress;
 
-  // The catalogue: m_<Class>_map for every provider class and the two host
-  // classes.  The maps own their instances; hand out clones only.
+  // The catalogue: m_<Class>_map for every provider class (the host system
+  // and chassis among them).  The maps own their instances; hand out clones only.
 #define NRV_AGENT_DECLARE_MAP(C) Instance_Map m_##C##_map;
-  Instance_Map m_CIM_ComputerSystem_map;
-  Instance_Map m_CIM_Chassis_map;
   NRV_FOR_EACH_PROVIDER_CLASS(NRV_AGENT_DECLARE_MAP)
 #undef NRV_AGENT_DECLARE_MAP
 

@@ -1,6 +1,7 @@
 // Provider_For<C>::type: which provider class serves CIM class C, bound from
 // the generated provider lists.  Catalogue-backed classes, and hand-written
-// classes whose provider is not built yet, get Catalogue_Provider<C>; every
+// classes whose provider is not built yet, get Catalogue_Provider<C>; the
+// host system and chassis the module makes itself get Own_Host_Provider<C>; every
 // other hand-written class gets C_Provider, which must be declared by a
 // header of module/Service_Providers.h, or the build stops here.
 #pragma once
@@ -8,6 +9,7 @@
 #include <type_traits>
 
 #include "derivedObjects/Catalogue_Provider.h"
+#include "derivedObjects/Own_Host_Provider.h"
 #include "schema/ProviderClasses.h"
 
 namespace cimple {
@@ -29,6 +31,12 @@ inline constexpr bool is_complete_v<T, std::void_t<decltype(sizeof(T))>> = true;
     using type = Catalogue_Provider<C>; \
   };
 
+#define NRV_OWN_HOST_PROVIDER_FOR(C) \
+  template <>                          \
+  struct Provider_For<C> {             \
+    using type = Own_Host_Provider<C>; \
+  };
+
 #define NRV_DECLARE_OWN_PROVIDER(C) class C##_Provider;
 
 // Binds C to C_Provider; after the provider headers, since it checks that the
@@ -47,6 +55,7 @@ namespace cimple {
 NRV_FOR_EACH_ADAPTER_CATALOGUE_CLASS(NRV_CATALOGUE_PROVIDER_FOR)
 NRV_FOR_EACH_SAN_CATALOGUE_CLASS(NRV_CATALOGUE_PROVIDER_FOR)
 NRV_FOR_EACH_NOT_YET_BUILT_CLASS(NRV_CATALOGUE_PROVIDER_FOR)
+NRV_FOR_EACH_OWN_HOST_CLASS(NRV_OWN_HOST_PROVIDER_FOR)
 NRV_FOR_EACH_OWN_PROVIDER_CLASS(NRV_DECLARE_OWN_PROVIDER)
 }  // namespace cimple
 

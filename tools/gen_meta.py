@@ -300,9 +300,11 @@ def xlist(macro, names):
     return lines
 
 
-def provider_classes(schema, prefix):
-    """The classes the module serves, in schema order."""
-    return [rc for rc in schema.order if rc.name.startswith(prefix)]
+def provider_classes(schema, prefix, lists=None):
+    """The classes the module serves, in schema order: its own, and the DMTF
+    classes of its host system when it makes them itself."""
+    own_host = set(lists.served("own host system")) if lists else set()
+    return [rc for rc in schema.order if rc.name.startswith(prefix) or rc.name in own_host]
 
 
 # The provider lists as macros: (macro, what its classes are, the classes).
@@ -319,11 +321,13 @@ SERVED_MACROS = [
      "their provider exists.", lambda l: l.served("not yet built")),
     ("NRV_FOR_EACH_OWN_PROVIDER_CLASS", "Hand-written classes served by <Class>_Provider.",
      lambda l: l.own_providers()),
+    ("NRV_FOR_EACH_OWN_HOST_CLASS", "DMTF classes served in the module's namespace when the module made "
+     "the instance itself.", lambda l: l.served("own host system")),
 ]
 
 
 def emit_provider_classes(schema, prefix, lists=None):
-    provided = [rc for rc in schema.order if rc.name.startswith(prefix)]
+    provided = provider_classes(schema, prefix, lists)
     out = ["// X-macro lists of the classes that have a provider in this module:",
            "// all of them, the associations and the others%s." % (
                "; and who serves each" if lists else ""), GENERATED_NOTE, "#pragma once\n"]
@@ -390,7 +394,7 @@ def generate(mof_files, out_dir, prefix="NRVTAVO_", lists_file=None, share_dir=N
         write(os.path.join(out_dir, "MetaTables_%d.cpp" % i), emit_chunk(chunk, schema))
     write(os.path.join(out_dir, "Repository.cpp"), emit_repository_cpp(schema))
     if share_dir:
-        registration.write_share(share_dir, schema, provider_classes(schema, prefix), location, version,
+        registration.write_share(share_dir, schema, provider_classes(schema, prefix, lists), location, version,
                                  write_if_changed)
     return schema
 

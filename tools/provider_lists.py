@@ -6,6 +6,8 @@ the schema, who serves it, and for every map of the catalogue, who empties it:
   [adapter catalogue]   catalogue-backed classes read from the adapter catalogue
   [SAN catalogue]       catalogue-backed classes read from the SAN catalogue
   [hand-written]        classes whose provider is written by hand
+  [own host system]     classes of the DMTF schema the module serves in its own
+                        namespace, only the instances it made itself
   [refresh]             hand-written providers that refresh volatile values first,
                         one a line with the routine that refreshes them
   [not yet built]       hand-written classes still served by the catalogue template
@@ -14,8 +16,9 @@ the schema, who serves it, and for every map of the catalogue, who empties it:
   [survivors]           maps no rebuild empties
 
 Words are class names, "#" starts a comment.  ProviderLists(path, schema,
-prefix) raises ListsError unless: every provider class (prefix) stands in
-exactly one of the first three lists and nothing else does; refresh and not
+prefix) raises ListsError unless: every provider class stands in
+exactly one of the first four lists and nothing else does (the provider
+classes: those of the prefix and those of [own host system]); refresh and not
 yet built are hand-written; every map (each provider class, and any other
 schema class a group names) is in exactly one group or among the survivors;
 and the SAN catalogue is exactly what clearSANMaps empties.
@@ -27,7 +30,8 @@ import re
 
 __all__ = ["ProviderLists", "ListsError"]
 
-SERVED_BY = ("adapter catalogue", "SAN catalogue", "hand-written")
+SERVED_BY = ("adapter catalogue", "SAN catalogue", "hand-written", "own host system")
+OWN_HOST = "own host system"
 SUBSETS = ("refresh", "not yet built")
 SURVIVORS = "survivors"
 REFRESH = "refresh"
@@ -80,7 +84,8 @@ class ProviderLists:
                 raise ListsError("%s: unknown section [%s]" % (path, name))
         for name in SERVED_BY + SUBSETS + (SURVIVORS,):
             self.lists.setdefault(name, [])
-        self.provider_classes = [rc.name for rc in schema.order if rc.name.startswith(prefix)]
+        own_host = set(self.lists[OWN_HOST])
+        self.provider_classes = [rc.name for rc in schema.order if rc.name.startswith(prefix) or rc.name in own_host]
         self.check_served()
         self.check_groups()
 

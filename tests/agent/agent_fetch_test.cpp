@@ -31,7 +31,7 @@ struct Bound_Map {
 
 std::vector<Bound_Map> every_map(ProviderAgent& agent) {
 #define NRV_TEST_BOUND_MAP(C) {#C, &agent_map<C>(agent), &C::static_meta_class},
-  return {NRV_FOR_EACH_PROVIDER_CLASS(NRV_TEST_BOUND_MAP) NRV_HOST_MAPS(NRV_TEST_BOUND_MAP)};
+  return {NRV_FOR_EACH_PROVIDER_CLASS(NRV_TEST_BOUND_MAP)};
 #undef NRV_TEST_BOUND_MAP
 }
 

@@ -38,6 +38,10 @@ send_requests() {
   ask ei-unknown-namespace ei "root/bogus:NRVTAVO_ProviderConfigSetting"
   ask mi-unknown-namespace mi "root/bogus:${timeout_setting#root/norvane:}" current=25
   ask ein-unknown-class ein root/norvane:NRVTAVO_NoSuchClass
+  # the host system and chassis the module made itself (no platform answers here), which
+  # every association naming the host refers to
+  ask gi-host-system gi "$(first_path CIM_ComputerSystem)"
+  ask gi-chassis gi "$(first_path CIM_Chassis)"
   # Associations from the setting, the first software identity and the first card the
   # module has, and from a profile in the interop namespace to the elements that conform
   # to it in the module's.

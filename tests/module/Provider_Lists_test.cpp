@@ -18,6 +18,7 @@ using namespace cimple;
 const std::vector<std::string> all_classes = {NRV_FOR_EACH_PROVIDER_CLASS(NRV_NAME)};
 const std::vector<std::string> hand_written = {NRV_FOR_EACH_HAND_WRITTEN_CLASS(NRV_NAME)};
 const std::vector<std::string> not_yet_built = {NRV_FOR_EACH_NOT_YET_BUILT_CLASS(NRV_NAME)};
+const std::vector<std::string> own_host = {NRV_FOR_EACH_OWN_HOST_CLASS(NRV_NAME)};
 #undef NRV_NAME
 #define NRV_NAME(C, Refresh) #C,
 const std::vector<std::string> refresh = {NRV_FOR_EACH_REFRESH_PROVIDER(NRV_NAME)};
@@ -47,18 +48,27 @@ TEST(ProviderLists, RefreshingProvidersAreBuilt) {
 }
 
 // The catalogue template serves exactly the catalogue classes and the
-// hand-written ones not yet built; every other class its own provider.
+// hand-written ones not yet built, the host-system template the host system
+// and chassis; every other class its own provider.
 TEST(ProviderLists, EveryClassIsBoundToItsProvider) {
   const std::set<std::string> unbuilt(not_yet_built.begin(), not_yet_built.end());
   const std::set<std::string> hand(hand_written.begin(), hand_written.end());
+  const std::set<std::string> host(own_host.begin(), own_host.end());
+  EXPECT_EQ(host, (std::set<std::string>{"CIM_ComputerSystem", "CIM_Chassis"}));
   struct Binding {
     const char* name;
     bool on_template;
+    bool on_host_template;
   };
-#define NRV_BINDING(C) {#C, std::is_same_v<Provider_For<C>::type, Catalogue_Provider<C>>},
+#define NRV_BINDING(C) \
+  {#C, std::is_same_v<Provider_For<C>::type, Catalogue_Provider<C>>, \
+   std::is_same_v<Provider_For<C>::type, Own_Host_Provider<C>>},
   const Binding bindings[] = {NRV_FOR_EACH_PROVIDER_CLASS(NRV_BINDING)};
 #undef NRV_BINDING
-  for (const Binding& b : bindings) EXPECT_EQ(b.on_template, !hand.count(b.name) || unbuilt.count(b.name)) << b.name;
+  for (const Binding& b : bindings) {
+    EXPECT_EQ(b.on_host_template, host.count(b.name) == 1) << b.name;
+    EXPECT_EQ(b.on_template, !host.count(b.name) && (!hand.count(b.name) || unbuilt.count(b.name))) << b.name;
+  }
   static_assert(std::is_same_v<Provider_For<NRVTAVO_ProviderConfigSetting>::type,
                                NRVTAVO_ProviderConfigSetting_Provider>);
 }

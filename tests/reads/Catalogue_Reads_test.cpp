@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,32 @@ TEST_F(CatalogueReads, EveryClassAnswersAsTheGenericFallbacks) {
               requests, nonempty, classes, associations);
   EXPECT_GT(associations, 50u);
   EXPECT_GT(nonempty, requests / 4);
+}
+
+// A client that follows a reference finds its instance: every reference
+// value of every association instance answers a get.  Without a platform the
+// module made the host system and chassis itself and serves them in its own
+// name space; with one, the references lead to the platform's and the module
+// serves none of its own.
+TEST_F(CatalogueReads, EveryReferenceOfEveryAssociationAnswers) {
+  Host& host = *host_;
+  std::set<std::string> asked;
+  for (const RegisteredClass& c : host.registration()->entries()) {
+    if (!has(c, "association")) continue;
+    const Result all = host.enumerateInstances(name_space_of(c), c.className);
+    ASSERT_TRUE(all.ok()) << c.className << ": " << all.errorText();
+    for (const InstanceData& association : all.instances)
+      for (const auto& [role, end] : ends_of(association)) {
+        if (!asked.insert(formatPath(end)).second) continue;
+        const Result got = host.getInstance(end);
+        EXPECT_EQ(got.rc, CMPI_RC_OK) << c.className << "." << role << " = " << formatPath(end) << ": "
+                                      << got.errorText();
+      }
+  }
+  EXPECT_GT(asked.size(), 100u);
+  const bool platform = getenv("NRV_READS_PLATFORM") != nullptr;
+  for (const char* own : {"CIM_ComputerSystem", "CIM_Chassis"})
+    EXPECT_EQ(host.enumerateInstances("root/norvane", own).instances.size(), platform ? 0u : 1u) << own;
 }
 
 // Not found stays not found: a key value no instance has, in a plain class

@@ -70,9 +70,10 @@ const std::vector<const char*> association_provider_classes = {NRV_FOR_EACH_ASSO
 
 // The provider lists are generated with the repository from the same schema;
 // the repository's own records, kind flags included, are what they are checked
-// against: every module class is in the list of its kind, and nothing else.
+// against: every module class is in the list of its kind, and nothing else
+// but the host system and chassis the module serves when it made them.
 TEST(ProviderClasses, TheListsHoldEveryModuleClassOfTheRepositoryByItsKind) {
-  std::set<std::string> plain, association;
+  std::set<std::string> plain{"CIM_ComputerSystem", "CIM_Chassis"}, association;
   for (const Meta_Class* mc : all_classes())
     if (std::strncmp(mc->name, "NRVTAVO_", 8) == 0)
       (mc->flags & FLAG_ASSOCIATION ? association : plain).insert(mc->name);
