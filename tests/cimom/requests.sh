@@ -103,4 +103,15 @@ send_requests() {
   # the setting survives a restart of the CIMOM (nrv-cim: the next process)
   restart_cimom
   ask gi-after-restart gi "$timeout_setting"
+
+  # Over the hostile site (control characters, NUL, invalid UTF-8 and characters cut by
+  # fixed-width fields in every external text) every class reads through the CIMOM as it
+  # reads through nrv-cim: the module's text is well-formed, so the CIMOM's answer parses.
+  site=hostile roots=-hostile
+  set_simenv
+  restart_cimom
+  sed 's/^src-\([^\t]*\)\tein\t/hostile-ei-\1\tei\t/' "$work/classes.tsv" > "$work/hostile.tsv"
+  t=$SECONDS
+  ask_batch "$work/hostile.tsv"
+  say "$(wc -l < "$work/hostile.tsv") classes enumerated over the hostile site in $((SECONDS - t))s"
 }

@@ -116,18 +116,21 @@ install_module() {
 # and UB checks; the heap stays the CIMOM's): a preloaded runtime's allocator lock was copied
 # held into SFCB's forked request handlers, which then hung in their first malloc. Its reports
 # go to files the stage checks; leaks and heap errors are the unit tests' business.
+# `site` is the site both sides run over and `roots` the suffix of their system roots (a site
+# of its own starts from fresh roots: the simulated adapters keep their state there).
+site=sample roots=
 set_simenv() {
-  simenv=(LD_LIBRARY_PATH="$build/lib/sim" NRV_SITE="$top/sim/sites/sample.json")
+  simenv=(LD_LIBRARY_PATH="$build/lib/sim" NRV_SITE="$top/sim/sites/$site.json")
   if readelf -d "$module" | grep -q 'NEEDED.*libasan'; then
     simenv+=(ASAN_OPTIONS="detect_leaks=0:verify_asan_link_order=0:log_path=$work/asan"
              UBSAN_OPTIONS="print_stacktrace=1:log_path=$work/asan")
   fi
-  mkdir -p "$work/root-cimom/etc" "$work/root-host/etc"
+  mkdir -p "$work/root-cimom$roots/etc" "$work/root-host$roots/etc"
   export no_proxy=127.0.0.1,localhost
 }
 
 nrv_cim() {
-  env "${simenv[@]}" NRV_SYSROOT="$work/root-host" NRV_MODULE="$build/lib/libnorvane_tavo_provider.so" \
+  env "${simenv[@]}" NRV_SYSROOT="$work/root-host$roots" NRV_MODULE="$build/lib/libnorvane_tavo_provider.so" \
       timeout 60 "$build/bin/nrv-cim" "$@"
 }
 first_path() { nrv_cim ein "root/norvane:$1" 2>/dev/null | head -n 1 || true; }

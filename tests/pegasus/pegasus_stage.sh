@@ -49,7 +49,7 @@ install_module
 set_simenv
 start_cimserver() {  # start_cimserver [pegasus-start.sh option...]
   with_start_lock timeout 90 "$S/pegasus-start.sh" --timeout 60 --provider-dir "$(dirname "$module")" "$@" \
-      "$P" 0 "${simenv[@]}" NRV_SYSROOT="$work/root-cimom" > "$work/start.log" 2>&1 ||
+      "$P" 0 "${simenv[@]}" NRV_SYSROOT="$work/root-cimom$roots" > "$work/start.log" 2>&1 ||
     { cat "$work/start.log"; exit 1; }
   running=1
   port=$(cat "$P/var/run/cimserver.port")

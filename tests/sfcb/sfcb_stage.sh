@@ -51,7 +51,7 @@ say "registered in $((SECONDS - t))s"
 set_simenv
 start_sfcbd() {  # start_sfcbd [--append-logs]: the first start empties the logs, a restart keeps them
   with_start_lock timeout 90 "$S/sfcb-start.sh" --timeout 60 "$@" "$P" 0 "${simenv[@]}" \
-      NRV_SYSROOT="$work/root-cimom" > "$work/start.log" 2>&1 || { cat "$work/start.log"; exit 1; }
+      NRV_SYSROOT="$work/root-cimom$roots" > "$work/start.log" 2>&1 || { cat "$work/start.log"; exit 1; }
   running=1
   url=http://localhost:$(cat "$P/var/run/sfcb/sfcbd.port")
 }
