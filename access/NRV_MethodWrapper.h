@@ -147,7 +147,8 @@ class NRV_MethodWrapper {
   // Operations taking an address text answer kBadAddress when it does not
   // form an address record.
   static constexpr RM_STATUS kBadAddress = 4;
-  // Address record of `text` (dotted IPv4, IPv6 or a resolvable host) and `port`.
+  // Address record of `text` and `port`: four-part dotted IPv4 or an IPv6
+  // literal; a host name or a short form ("10.1.1") is refused, unresolved.
   static bool makeAddress(const std::string& text, HBA_UINT16 port, RM_IP_ADDRESS& out);
   static RM_STATUS Ping(const HBA_NAME& name, const std::string& address, HBA_UINT16 port,
                         bool& reachable);

@@ -60,8 +60,9 @@ bool NRV_MethodWrapper::makeAddress(const std::string& text, HBA_UINT16 port, RM
     out.flags |= RM_IP_FLAG_IPV6;
     return true;
   }
-  // A host name: let the resolver decide.
-  return ipAddr2IpInfo(text.c_str(), &out) == 0;
+  // Never a host name: a lookup could wait on the network while a caller
+  // holds the agent's data lock.
+  return false;
 }
 
 RM_STATUS NRV_MethodWrapper::Ping(const HBA_NAME& name, const std::string& address, HBA_UINT16 port,
@@ -146,15 +147,20 @@ RM_STATUS NRV_MethodWrapper::AddTargetPortal(const HBA_NAME& name, const std::st
         const bool digestsAsked = options.headerDigest != 0 || options.dataDigest != 0;
         RM_STATUS status = LRM_iSCSI_AddSendTargetPortal(name, &record, 0, &options, &auth);
         const bool digestsKept = options.headerDigest != 0 || options.dataDigest != 0;
-        if (status == RM_STATUS_ISCSI_DIGEST_MISMATCH && digestsKept && !digestsAsked) {
-          // The existing portal still carries digests; replace it with one without.
-          NRV_LOG(NRV_DBG, "AddTargetPortal: re-adding the portal without digests");
-          status = LRM_iSCSI_RemoveSendTargetPortal(name, &record);
-          if (status != RM_STATUS_SUCCESS) return status;
-          options.headerDigest = 0;
-          options.dataDigest = 0;
-          status = LRM_iSCSI_AddSendTargetPortal(name, &record, 0, &options, &auth);
-        }
+        if (status != RM_STATUS_ISCSI_DIGEST_MISMATCH || !digestsKept || digestsAsked) return status;
+        // The existing portal still carries digests; replace it with one
+        // without, and put it back as it was when the new one is refused.
+        RM_ISCSI_PORTAL_PROPERTIES old{};
+        if (LRM_iSCSI_GetSendTargetPortalProperties(name, &record, &old) != RM_STATUS_SUCCESS) return status;
+        NRV_LOG(NRV_DBG, "AddTargetPortal: re-adding the portal without digests");
+        status = LRM_iSCSI_RemoveSendTargetPortal(name, &record);
+        if (status != RM_STATUS_SUCCESS) return status;
+        options.headerDigest = 0;
+        options.dataDigest = 0;
+        status = LRM_iSCSI_AddSendTargetPortal(name, &record, 0, &options, &auth);
+        if (status != RM_STATUS_SUCCESS &&
+            LRM_iSCSI_AddSendTargetPortal(name, &record, 0, &old.loginOptions, &old.auth) != RM_STATUS_SUCCESS)
+          NRV_LOG(NRV_ERR, "AddTargetPortal: the portal %s could not be put back", address.c_str());
         return status;
       });
   return sanChanged(status, nullptr, false);

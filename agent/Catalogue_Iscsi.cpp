@@ -5,8 +5,10 @@
 #include "access/RM_Api.h"
 #include "agent/Association_Builder.h"
 #include "agent/Catalogue_Features.h"
+#include "agent/Catalogue_IscsiSettings.h"
 #include "agent/Catalogue_Profiles.h"
 #include "agent/Catalogue_Services.h"
+#include "agent/Catalogue_Software.h"
 #include "agent/San_Catalogue.h"
 #include "data/NRV_Data.h"
 #include "schema/Classes.h"
@@ -72,7 +74,7 @@ void network_endpoints(Catalogue_Build& build, const Function_View& fn, Instance
   const std::string& address = ipv4.address;
   auto* ip = hosted<NRVTAVO_IPProtocolEndpoint>(build);
   // Documented as IPv4_<AdapterNumber>_<PortNumber>_<IPv4 Address>.
-  ip->Name.set(format_text("IPv4_%zu_%d_%s", fn.index, static_cast<int>(fn.port.getPortIndex()), address.c_str()));
+  ip->Name.set(format_text("IPv4_%zu_%u_%s", fn.index, fn.physical_port(), address.c_str()));
   ip->ElementName.set(format_text("IP Protocol Endpoint %s", address.c_str()));
   ip->IPv4Address.set(address);
   ip->Address.set(address);
@@ -131,12 +133,16 @@ int build_iscsi_functions(Catalogue_Build& build, const Function_View*) {
       const auto found = ethernet_ports.find(fn.name());
       if (found == ethernet_ports.end()) continue;  // its Ethernet port was refused (logged)
       Instance* ethernet_port = found->second;
+      if (Instance* driver = create_driver_identity(build, fn, Driver_Kind::kIscsi))
+        associate<NRVTAVO_EthernetPortSoftwareIdentity>(build, fn.name(), driver, ethernet_port);
+      else
+        NRV_LOG(NRV_ERR, "CreateISCSIDriverIdentity failed");
       associate<NRVTAVO_iSCSIPortConformsToProfile>(build, fn.name(), initiator_profile, ethernet_port);
       protocol_controller(build, fn, ethernet_port);
       network_endpoints(build, fn, ethernet_port);
     }
   }
-  return 0;
+  return build_iscsi_settings(build) == 0 ? 0 : 1;
 }
 
 }  // namespace cimple

@@ -94,6 +94,8 @@ Instance* create_ethernet_port(Catalogue_Build& build, const Function_View& fn, 
   auto* port = make_hosted<NRVTAVO_EthernetPort>(build, "NRVTAVO_EthernetPort");
   port->DeviceID.set(id);
   port->InstanceID.set(format_text("%s:%s", fn.model().c_str(), id.c_str()));
+  // The iSCSI setting service and statistics find the function's ports by it.
+  if (iscsi) port->Name.set("iscsi");
   port->ElementName.set(format_text("%s %s Port %u", fn.model().c_str(), iscsi ? "iscsi" : "nic", fn.physical_port()));
   set_port_values(port, fn, false);
   set_known(port->DetailedStatus, fn.p.knownInteger(RM_PA_PORT_STATE));

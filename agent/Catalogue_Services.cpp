@@ -152,6 +152,17 @@ bool create_wwn_service(Catalogue_Build& build) {
   return true;
 }
 
+Instance* create_iscsi_setting_service(Catalogue_Build& build) {
+  auto* service = make_service<NRVTAVO_iSCSISettingService>(build, "NRVTAVO_ISCSISettingService",
+                                                            "Norvane iSCSI Setting Service", nullptr);
+  service->Name.set("NRV:iSCSI Setting Service");
+  Instance* inserted = insert_instance(build.agent, service);
+  if (inserted != nullptr)
+    associate<NRVTAVO_HostediSCSISettingService>(build, "Hosted Service, Norvane iSCSI Setting Service", build.host,
+                                                 inserted);
+  return inserted;
+}
+
 // A service hosted by the host system, for the services that log their
 // own creation failures.
 template <class S, class Hosted>

@@ -1,7 +1,7 @@
 // The module's services in the catalogue, each hosted by the host system:
 // software installation (with its capabilities and the transfer-library
-// probe), FC WWN management, IP configuration and FCoE driver parameters, and
-// the WebLaunch access point of the management application.
+// probe), FC WWN management, IP configuration, FCoE driver parameters and
+// iSCSI settings, and the WebLaunch access point of the management application.
 //
 // Contract: m_DataMutex held; build.host set.  Each answers false (after its
 // failure message) when its service could not be made; the service lands in
@@ -21,6 +21,9 @@ bool create_wwn_service(Catalogue_Build& build);
 // Reuses the host's one IP configuration service when the map holds it.
 bool create_ip_configuration_service(Catalogue_Build& build);
 bool create_driver_parameter_service(Catalogue_Build& build);
+// The iSCSI setting service, hosted by the host system; null after its
+// insert-failure message.
+Instance* create_iscsi_setting_service(Catalogue_Build& build);
 // Publishes the WebLaunch address, when there is one, and offers it to every card.
 void create_weblaunch_access_point(Catalogue_Build& build);
 

@@ -123,6 +123,17 @@ Instance* insert_fresh(San_Build& b, C* instance) {
   return insert_fresh(san_map<C>(b.maps), instance);
 }
 
+// Ties an initiator endpoint to its function's controller, Ethernet port and
+// TCP endpoint, so a client walks from the port to its iSCSI endpoints.
+void link_initiator_endpoint(San_Build& b, const Iscsi_Anchor& anchor, const std::string& label, Instance* endpoint) {
+  if (anchor.controller) san_associate<NRVTAVO_SAPAvailableForISCSIEndpoint>(b, label, endpoint, anchor.controller);
+  if (anchor.ethernet_port) {
+    san_associate<NRVTAVO_iSCSIProtocolEndpointSAPImplementation>(b, label, anchor.ethernet_port, endpoint);
+    san_associate<NRVTAVO_SAPAvailableForEthernetPort>(b, label, endpoint, anchor.ethernet_port);
+  }
+  if (anchor.tcp_endpoint) san_associate<NRVTAVO_iSCSIBindsToTCP>(b, label, anchor.tcp_endpoint, endpoint);
+}
+
 void closed_session(Iscsi_Port_Build& p, size_t target_index, const Iscsi_Target& t, const Iscsi_Session& s) {
   auto* session = NRVTAVO_iSCSISession::create(true);
   session->InstanceID.set(format_text("NRV:iSCSI Closed Session:%d:%d:%s:%s:%d", static_cast<int>(target_index),
@@ -157,8 +168,7 @@ Instance* open_session(Iscsi_Port_Build& p, const Iscsi_Target& t, const Iscsi_S
   const std::string label = port_name + ":" + t.name;
   if (fresh) {
     san_associate<NRVTAVO_HostedISCSIAccesspoint>(b, label, b.catalogue.host, endpoint);
-    if (p.anchor && p.anchor->controller)
-      san_associate<NRVTAVO_SAPAvailableForISCSIEndpoint>(b, label, endpoint, p.anchor->controller);
+    if (p.anchor) link_initiator_endpoint(b, *p.anchor, label, endpoint);
   }
 
   auto* s_inst = NRVTAVO_iSCSISession::create(true);
@@ -286,19 +296,23 @@ std::unique_ptr<San_Anchors> collect_san_anchors(ProviderAgent& agent, const San
     anchors->fc_initiators.emplace(text_of(e->Name), anchors->keep(e));
   }
   if (scan.iscsi_ports.empty()) return anchors;
-  std::unordered_map<std::string, const Instance*> controllers, tcp;
+  std::unordered_map<std::string, const Instance*> controllers, tcp, ethernet;
   const Instance_Map& cm = agent.m_NRVTAVO_SCSIProtocolController_map;
   for (size_t i = 0; i < cm.size(); ++i)
     controllers.emplace(text_of(static_cast<const NRVTAVO_SCSIProtocolController*>(cm[i])->DeviceID), cm[i]);
   const Instance_Map& tm = agent.m_NRVTAVO_TCPProtocolEndpoint_map;
   for (size_t i = 0; i < tm.size(); ++i)
     tcp.emplace(text_of(static_cast<const NRVTAVO_TCPProtocolEndpoint*>(tm[i])->ElementName), tm[i]);
+  const Instance_Map& em = agent.m_NRVTAVO_EthernetPort_map;
+  for (size_t i = 0; i < em.size(); ++i)
+    ethernet.emplace(text_of(static_cast<const NRVTAVO_EthernetPort*>(em[i])->DeviceID), em[i]);
   if (controllers.empty()) NRV_LOG(NRV_CRIT, "m_NRVTAVO_SCSIProtocolController_map size 0");
   for (const San_Iscsi_Port& port : scan.iscsi_ports) {
     const std::string& name = port.found.port_name;
     Iscsi_Anchor& anchor = anchors->iscsi[name];
     if (auto c = controllers.find(name); c != controllers.end()) anchor.controller = anchors->keep(c->second);
     if (auto t = tcp.find(iscsi_tcp_element_name(name)); t != tcp.end()) anchor.tcp_endpoint = anchors->keep(t->second);
+    if (auto e = ethernet.find(name); e != ethernet.end()) anchor.ethernet_port = anchors->keep(e->second);
   }
   return anchors;
 }

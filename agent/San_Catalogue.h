@@ -27,6 +27,7 @@ namespace cimple {
 struct Iscsi_Anchor {
   Instance* controller = nullptr;    // NRVTAVO_SCSIProtocolController
   Instance* tcp_endpoint = nullptr;  // NRVTAVO_TCPProtocolEndpoint
+  Instance* ethernet_port = nullptr; // NRVTAVO_EthernetPort of the function
 };
 
 // Clones of the adapter-catalogue instances the SAN instances refer to;

@@ -12,3 +12,4 @@
 #include "providers/NRVTAVO_PHYPhysicalComponentData_Provider.h"
 #include "providers/NRVTAVO_PortController_Provider.h"
 #include "providers/NRVTAVO_ProviderConfigSetting_Provider.h"
+#include "providers/NRVTAVO_iSCSISettingService_Provider.h"

@@ -96,9 +96,10 @@ TEST(WrapperAddress, IPv6IsFlagged) {
   EXPECT_EQ(RM_IP_FLAG_IPV6, a.flags & RM_IP_FLAG_IPV6);
 }
 
-TEST(WrapperAddress, EmptyTextIsRefused) {
+TEST(WrapperAddress, EmptyShortAndHostNameTextsAreRefused) {
   RM_IP_ADDRESS a;
-  EXPECT_FALSE(NRV_MethodWrapper::makeAddress("", 3260, a));
+  for (const char* text : {"", "10.1.1", "10.1.1.256", "localhost", "host.example"})
+    EXPECT_FALSE(NRV_MethodWrapper::makeAddress(text, 3260, a)) << text;
 }
 
 // ---- Scenarios against the stub (each in its own process) -------------------------------

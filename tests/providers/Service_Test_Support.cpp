@@ -11,6 +11,16 @@ Sim_Control::Sim_Control() {
   if (lib == nullptr) return;
   reload = reinterpret_cast<int (*)(const char*)>(dlsym(lib, "nrvsim_reload"));
   calls = reinterpret_cast<unsigned long long (*)(const char*)>(dlsym(lib, "nrvsim_call_count"));
+  state = reinterpret_cast<int (*)(const char*, char*, size_t)>(dlsym(lib, "nrvsim_state"));
+}
+
+std::string Sim_Control::at(const std::string& json_pointer) const {
+  const int size = state(json_pointer.c_str(), nullptr, 0);
+  if (size < 0) return {};
+  std::string text(static_cast<size_t>(size) + 1, '\0');
+  state(json_pointer.c_str(), text.data(), text.size());
+  text.resize(static_cast<size_t>(size));
+  return text;
 }
 
 Sim_Control& sim() {
@@ -87,5 +97,6 @@ Datum ref(const PathData& p) { return Datum::reference(p); }
 Datum str(const std::string& s) { return Datum::string(s); }
 Datum u16(uint64_t v) { return Datum::unsignedInt(CMPI_uint16, v); }
 Datum u32(uint64_t v) { return Datum::unsignedInt(CMPI_uint32, v); }
+Datum flag(bool v) { return Datum::boolean(v); }
 
 }  // namespace service_test

@@ -1,7 +1,8 @@
 // What the service-provider tests share: the real module in the CIMOM
 // stand-in over the sample site, reached as a client reaches it (paths,
 // methods, intrinsic writes), and the simulated adapter's control entry
-// points (reload, call counters) to prove what reached the library.
+// points (reload, call counters, the site's state) to prove what reached
+// the library.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,6 +27,9 @@ struct Sim_Control {
   Sim_Control();
   int (*reload)(const char* path) = nullptr;
   unsigned long long (*calls)(const char* function) = nullptr;
+  int (*state)(const char* json_pointer, char* out, size_t size) = nullptr;
+  // The part of the simulated site `json_pointer` names, as JSON text ("" when none).
+  std::string at(const std::string& json_pointer) const;
 };
 Sim_Control& sim();
 
@@ -61,5 +65,6 @@ Datum ref(const PathData& p);
 Datum str(const std::string& s);
 Datum u16(uint64_t v);
 Datum u32(uint64_t v);
+Datum flag(bool v);
 
 }  // namespace service_test
