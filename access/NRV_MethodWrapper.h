@@ -157,6 +157,7 @@ class NRV_MethodWrapper {
                                     HBA_UINT16 port, HBA_UINT32 enable);
   static RM_STATUS DeleteiSNSServer(const HBA_NAME& name, const std::string& address,
                                     HBA_UINT16 port);
+  static RM_STATUS SetiSNSState(const HBA_NAME& name, HBA_UINT32 enable);
   static RM_STATUS GetIscsiInitiatorProps(const HBA_NAME& name,
                                           RM_ISCSI_INITIATOR_PROPERTIES& properties);
   static RM_STATUS SetInitiatorProperties(const HBA_NAME& name,

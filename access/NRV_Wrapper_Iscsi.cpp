@@ -107,6 +107,10 @@ RM_STATUS NRV_MethodWrapper::DeleteiSNSServer(const HBA_NAME& name, const std::s
   });
 }
 
+RM_STATUS NRV_MethodWrapper::SetiSNSState(const HBA_NAME& name, HBA_UINT32 enable) {
+  return validated(name, "SetiSNSState", [&] { return LRM_iSCSI_SetiSNSState(name, enable); });
+}
+
 RM_STATUS NRV_MethodWrapper::GetIscsiInitiatorProps(const HBA_NAME& name,
                                                     RM_ISCSI_INITIATOR_PROPERTIES& properties) {
   return validated(name, "GetIscsiInitiatorProps", [&] {

@@ -78,3 +78,34 @@ struct RM_ISCSI_LUN_PROPERTIES {
   HBA_UINT8 naa[16];        // 208 page 0x83 NAA designator
 };
 static_assert(sizeof(RM_ISCSI_LUN_PROPERTIES) == 224);
+
+// The iSCSI port statistics record (RM_iSCSI_GetPortStatistics): the
+// initiator's login counters, then its node, portal and session counters.
+struct RM_ISCSI_PORT_STATISTICS {
+  HBA_UINT64 loginFailures;                 //   0
+  HBA_UINT64 lastLoginFailureTime;          //   8 seconds since 1970, 0: none
+  HBA_UINT64 successfulLogins;              //  16
+  HBA_UINT64 negotiationLoginFailures;      //  24
+  HBA_UINT64 authenticationLoginFailures;   //  32
+  HBA_UINT64 authorizationLoginFailures;    //  40
+  HBA_UINT64 loginRedirects;                //  48
+  HBA_UINT64 otherLoginFailures;            //  56
+  HBA_UINT64 normalLogouts;                 //  64
+  HBA_UINT64 otherLogouts;                  //  72
+  HBA_UINT32 nodeRoles;                     //  80
+  HBA_UINT32 portalCount;                   //  84
+  HBA_UINT32 nodeCount;                     //  88
+  HBA_UINT32 portRowStatus;                 //  92
+  HBA_UINT32 portalRole;                    //  96
+  HBA_UINT32 portalProtocol;                // 100
+  HBA_UINT32 portalTag;                     // 104
+  HBA_UINT32 sessionCount;                  // 108
+  HBA_UINT32 sessionFailureCount;           // 112
+  HBA_UINT32 sessionDigestErrors;           // 116
+  HBA_UINT32 sessionConnectionTimeout;      // 120
+  HBA_UINT32 sessionFormatErrors;           // 124
+  HBA_UINT32 authenticationLoginFailureRsps;  // 128
+  HBA_UINT32 reserved;                      // 132
+};
+static_assert(sizeof(RM_ISCSI_PORT_STATISTICS) == 136);
+static_assert(offsetof(RM_ISCSI_PORT_STATISTICS, nodeRoles) == 80);

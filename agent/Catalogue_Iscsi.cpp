@@ -6,6 +6,7 @@
 #include "agent/Association_Builder.h"
 #include "agent/Catalogue_Features.h"
 #include "agent/Catalogue_IscsiSettings.h"
+#include "agent/Catalogue_IscsiStatistics.h"
 #include "agent/Catalogue_Profiles.h"
 #include "agent/Catalogue_Services.h"
 #include "agent/Catalogue_Software.h"
@@ -29,7 +30,7 @@ E* hosted(const Catalogue_Build& build) {
   return e;
 }
 
-void protocol_controller(Catalogue_Build& build, const Function_View& fn, Instance* ethernet_port) {
+Instance* protocol_controller(Catalogue_Build& build, const Function_View& fn, Instance* ethernet_port) {
   const std::string& id = fn.name();
   auto* c = hosted<NRVTAVO_SCSIProtocolController>(build);
   c->DeviceID.set(id);
@@ -37,9 +38,10 @@ void protocol_controller(Catalogue_Build& build, const Function_View& fn, Instan
   c->ElementName.set(c->Name.value);
   c->EnabledState.set(2);
   Instance* controller = insert_instance(build.agent, c);
-  if (controller == nullptr) return;
+  if (controller == nullptr) return nullptr;
   associate<NRVTAVO_ProtocolControllerForPort>(build, id, controller, ethernet_port);
   associate<NRVTAVO_SCSIProtocolControllerSystemDevice>(build, id, build.host, controller);
+  return controller;
 }
 
 struct Iscsi_Address {
@@ -68,7 +70,8 @@ Iscsi_Address iscsi_address(const Function_View& fn) {
   return out;
 }
 
-void network_endpoints(Catalogue_Build& build, const Function_View& fn, Instance* ethernet_port) {
+// The function's IP endpoint (null when refused), with its TCP endpoint.
+Instance* network_endpoints(Catalogue_Build& build, const Function_View& fn, Instance* ethernet_port) {
   const std::string& id = fn.name();
   const Iscsi_Address ipv4 = iscsi_address(fn);
   const std::string& address = ipv4.address;
@@ -83,14 +86,14 @@ void network_endpoints(Catalogue_Build& build, const Function_View& fn, Instance
   ip->ProtocolIFType.set(4096);
   ip->EnabledState.set(2);
   Instance* ip_endpoint = insert_instance(build.agent, ip);
-  if (ip_endpoint == nullptr) return;
+  if (ip_endpoint == nullptr) return nullptr;
   associate<NRVTAVO_HostedIPAccessPoint>(build, id, build.host, ip_endpoint);
   associate<NRVTAVO_IPProtocolEndpointSAPImplementation>(build, id, ethernet_port, ip_endpoint);
   if (build.ip_service)
     associate<NRVTAVO_IPConfigurationServiceAffectsElement>(build, id, ip_endpoint, build.ip_service);
   if (address.empty() || address == "0.0.0.0") {
     NRV_LOG(NRV_DBG, "ip not set skipping creating the instance for NRVTAVO_TCPProtocolEndpoint for %s", id.c_str());
-    return;
+    return ip_endpoint;
   }
   auto* tcp = hosted<NRVTAVO_TCPProtocolEndpoint>(build);
   tcp->Name.set(format_text("NRV:TCP Endpoint:%s:%d", address.c_str(), static_cast<int>(kIscsiTcpPort)));
@@ -98,9 +101,10 @@ void network_endpoints(Catalogue_Build& build, const Function_View& fn, Instance
   tcp->PortNumber.set(kIscsiTcpPort);
   tcp->EnabledState.set(2);
   Instance* tcp_endpoint = insert_instance(build.agent, tcp);
-  if (tcp_endpoint == nullptr) return;
+  if (tcp_endpoint == nullptr) return ip_endpoint;
   associate<NRVTAVO_TCPBindsToIP>(build, id, ip_endpoint, tcp_endpoint);
   associate<NRVTAVO_HostedTCPAccesspoint>(build, id, build.host, tcp_endpoint);
+  return ip_endpoint;
 }
 
 // The adapter build's last step is this unit's from the module's load on.
@@ -114,6 +118,7 @@ int build_iscsi_functions(Catalogue_Build& build, const Function_View*) {
     NRV_LOG(NRV_CRIT, "Could not locate the data pointer for iSCSI - Serious issue");
     return 1;
   }
+  clear_iscsi_statistics(agent);
   if (!agent.m_pData->hasIscsiAdapter()) return 0;
   Instance* initiator_profile = createRegisteredProfile(agent, Profile::kISCSIInitiator);
   createRegisteredProfile(agent, Profile::kISCSIInitiatorPorts);
@@ -138,8 +143,12 @@ int build_iscsi_functions(Catalogue_Build& build, const Function_View*) {
       else
         NRV_LOG(NRV_ERR, "CreateISCSIDriverIdentity failed");
       associate<NRVTAVO_iSCSIPortConformsToProfile>(build, fn.name(), initiator_profile, ethernet_port);
-      protocol_controller(build, fn, ethernet_port);
-      network_endpoints(build, fn, ethernet_port);
+      const Instance* controller = protocol_controller(build, fn, ethernet_port);
+      const Instance* ip_endpoint = network_endpoints(build, fn, ethernet_port);
+      // Each port's statistics belong to its own controller, not to the first one.
+      NRV_LOG(NRV_DBG, "calling Session statistics");
+      if (create_iscsi_statistics(build, fn.name(), controller, ip_endpoint) != 0)
+        NRV_LOG(NRV_ERR, "Failed to create session statistics classes");
     }
   }
   return build_iscsi_settings(build) == 0 ? 0 : 1;

@@ -2,7 +2,8 @@
 // updateAdapterMaps): the iSCSI profiles, the SCSI protocol controller of the
 // function with its port and host associations, and its IP and TCP
 // endpoints, which the SAN catalogue's sessions and connections refer to; the
-// iSCSI driver's identity; then the iSCSI setting service and its data.
+// iSCSI driver's identity and each function's login and session-failure
+// statistics; then the iSCSI setting service and its data.
 //
 // Contract: a Feature_Builder (Catalogue_Features.h), run with m_DataMutex
 // held after the iSCSI Ethernet ports exist.  Answers 0, or 1 when the

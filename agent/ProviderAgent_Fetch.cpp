@@ -148,10 +148,11 @@ void ProviderAgent::runDataFetch() {
     // A SAN reader that asked after this pass chose its parts has called
     // BuildCimpleInfo while we ran and been told a fetch is running: serve it
     // with one more pass instead of leaving it waiting.  A request the pass
-    // already satisfied is dropped.
+    // already satisfied is dropped; not one that came with a change of the
+    // adapter (a service's), which this pass may have scanned before the change.
     {
       std::lock_guard<std::mutex> san(m_SANMapsReadyMutex);
-      if (m_bIsSANMapsReady) m_bBuildSANData = false;
+      if (m_bIsSANMapsReady && !m_bBuildAdapterData) m_bBuildSANData = false;
     }
     // A change made while this pass ran (a service asking for a rebuild) is
     // served by one more pass, for the same reason.

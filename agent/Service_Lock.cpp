@@ -26,8 +26,13 @@ Service_Lock::~Service_Lock() {
   // Readers wait while these requests stand and a fetch serves them, so none
   // reads the catalogue from before the change; a fetch already running
   // makes one more pass for them.
-  agent_.m_bBuildAdapterData = true;
-  if (rebuild_san_) agent_.m_bBuildSANData = true;
+  {
+    // Both asked for at once under the SAN ready lock, where the fetch thread
+    // decides whether a SAN request is one its running pass has served.
+    std::lock_guard<std::mutex> san(agent_.m_SANMapsReadyMutex);
+    agent_.m_bBuildAdapterData = true;
+    if (rebuild_san_) agent_.m_bBuildSANData = true;
+  }
   agent_.BuildCimpleInfo();
 }
 

@@ -259,3 +259,31 @@ RM_STATUS handle_iSCSI_SetTargetProperties(HBA_NAME a1, const char* target, RM_I
 }
 
 }  // namespace nrvsim::rm
+
+namespace nrvsim::rm {
+
+// Counters that follow the site: each session ever opened was a successful
+// login, an open one counts as a session, a closed one as a failure.
+RM_STATUS handle_iSCSI_GetPortStatistics(HBA_NAME a1, void* buffer, HBA_UINT32* size) {
+  return on_iscsi(a1, [&](Site&, Function& fn) -> RM_STATUS {
+    RM_ISCSI_PORT_STATISTICS rec{};
+    for (const IscsiTarget& t : fn.iscsi_targets)
+      for (const IscsiSession& s : t.sessions) {
+        ++rec.successfulLogins;
+        if (s.state == 0) ++rec.sessionCount;
+        else ++rec.sessionFailureCount;
+      }
+    rec.otherLoginFailures = rec.sessionFailureCount;
+    rec.loginFailures = rec.sessionFailureCount;
+    rec.nodeRoles = 2;  // initiator
+    rec.nodeCount = 1;
+    rec.portalCount = static_cast<HBA_UINT32>(fn.initiator.portals.size());
+    rec.portRowStatus = 1;  // active
+    rec.portalRole = 2;     // initiator
+    rec.portalProtocol = 6; // TCP
+    rec.portalTag = fn.port + 1;
+    return deliver_bytes(&rec, sizeof rec, buffer, size);
+  });
+}
+
+}  // namespace nrvsim::rm

@@ -2,6 +2,10 @@
 // each method's return values with the library calls a refusal must not
 // make, and targets, sessions and portals read back before and after a
 // restart.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "tests/providers/Service_Test_Support.h"
@@ -150,6 +154,35 @@ TEST_F(Iscsi_Service, TargetsSessionsAndPortalsReadBack) {
   EXPECT_EQ(invoke("RemoveTargetPortal", portal), 0);
   EXPECT_EQ(sim().at(portals).find("10.20.40.230"), std::string::npos);
   EXPECT_EQ(invoke("RemoveTargetPortal", portal), 32769);
+}
+
+// An existing portal with a digest on, asked for without: replaced by one
+// without; and put back as it was when the library refuses the new one.
+TEST_F(Iscsi_Service, APortalReplacedForItsDigestsIsNeverLost) {
+  const NamedData portal = {{"InitPortMACAddress", str(kPort)}, {"TargetIPAddress", str(kPortal)},
+                            {"TargetTCPPort", u16(3260)}};
+  const std::string digest = "/cards/0/functions/2/initiator/portals/0/login/header_digest";
+  const NamedData digest_on = {{"InitPortMACAddress", str(kPort)}, {"TargetIPAddress", str(kPortal)},
+                               {"Port", u16(3260)}, {"HeaderDigest", u32(1)}};
+  ASSERT_EQ(invoke("setTPLoginProperties", digest_on), 0);
+  ASSERT_EQ(sim().at(digest), "1");
+  EXPECT_EQ(invoke("AddTargetPortal", portal), 0);
+  EXPECT_EQ(sim().at(digest), "0");
+
+  // The same again, over a site whose library refuses the second add.
+  std::ifstream in(std::getenv("NRV_SITE"));
+  std::stringstream site;
+  site << in.rdbuf();
+  std::string text = site.str();
+  text.insert(text.rfind('}'), R"(, "faults": [{"function": "iSCSI_AddSendTargetPortal", "call": 2, "status": 5}])");
+  const std::string path = std::string(std::getenv("NRV_BUILD_DIR")) + "/iscsi_portal_fault.json";
+  std::ofstream(path) << text;
+  ASSERT_EQ(sim().reload(path.c_str()), 1);
+  restart();
+  ASSERT_EQ(invoke("setTPLoginProperties", digest_on), 0);
+  EXPECT_EQ(invoke("AddTargetPortal", portal), 32769);
+  EXPECT_EQ(sim().at(digest), "1");
+  std::remove(path.c_str());
 }
 
 }  // namespace

@@ -90,7 +90,9 @@ const Datum* Service_Test::property(const HostInstance& i, const std::string& na
 
 std::string Service_Test::text(const HostInstance& i, const std::string& name) {
   const Datum* d = property(i, name);
-  return d == nullptr || d->isNull ? std::string() : d->text;
+  if (d == nullptr || d->isNull) return {};
+  const bool number = (d->type & CMPI_ARRAY) == 0 && ((d->type & CMPI_INTEGER) != 0);
+  return number ? std::to_string(d->asInteger()) : d->text;
 }
 
 Datum ref(const PathData& p) { return Datum::reference(p); }

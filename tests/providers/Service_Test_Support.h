@@ -56,6 +56,7 @@ class Service_Test : public ::testing::Test {
   static int64_t returned(const Result& r);
   static const Datum* out(const Result& r, const std::string& name);
   static const Datum* property(const HostInstance& i, const std::string& name);
+  // A string property's text, an integer's decimal digits; "" when null.
   static std::string text(const HostInstance& i, const std::string& name);
 
   std::unique_ptr<Host> host_;
