@@ -195,15 +195,16 @@ std::optional<uint32_t> auth_method_code(std::string_view name) {
 void take_initiator_properties(NRVTAVO_ISCSIInitiatorPropertiesData& data,
                                const RM_ISCSI_INITIATOR_PROPERTIES& record) {
   const RM_ISCSI_AUTH& auth = record.auth;
-  data.InitiatorSCSIName.set(wrapper::fieldText(record.initiatorName, sizeof record.initiatorName));
-  data.InitiatorAlias.set(wrapper::fieldText(record.initiatorAlias, sizeof record.initiatorAlias));
-  if (const char* name = auth_method_name(auth.method)) data.AuthMethod.set(name);
-  else data.AuthMethod.set_null();
+  // An empty text is no value: null.
   auto text = [](Property<String>& p, const char* field, size_t size) {
     const std::string value = wrapper::fieldText(field, size);
     if (value.empty()) p.set_null();
     else p.set(value);
   };
+  text(data.InitiatorSCSIName, record.initiatorName, sizeof record.initiatorName);
+  text(data.InitiatorAlias, record.initiatorAlias, sizeof record.initiatorAlias);
+  if (const char* name = auth_method_name(auth.method)) data.AuthMethod.set(name);
+  else data.AuthMethod.set_null();
   auto secret = [](Property<String>& p, const char* field) {
     if (field[0] != '\0') p.set(kSecretSet);
     else p.set_null();

@@ -148,7 +148,7 @@ TEST_F(StubLibrary, DISABLED_PortalWithStaleDigestsIsReAddedOnce) {
   digests(1);
   RM_ISCSI_LOGIN_OPTIONS none{};
   EXPECT_EQ(0u, NRV_MethodWrapper::AddTargetPortal(local(), "10.0.0.9", 3260, none, auth));
-  EXPECT_EQ("addportal 0 0;removeportal 0 0;addportal 0 0;", m_calls());
+  EXPECT_EQ("addportal 0 0;getportal 0 0;removeportal 0 0;addportal 0 0;", m_calls());
   EXPECT_EQ(0, none.headerDigest);
 
   // Asked with a digest, the mismatch is the caller's to report.

@@ -227,7 +227,7 @@ TEST_F(FetchTest, EveryProviderClassHasItsOwnMap) {
 #define NRV_TEST_COUNT_SAN(C) san += catalogue_of<C> == Catalogue::SAN;
   NRV_FOR_EACH_PROVIDER_CLASS(NRV_TEST_COUNT_SAN)
 #undef NRV_TEST_COUNT_SAN
-  EXPECT_EQ(san, 34);  // 11 classes and 23 associations
+  EXPECT_EQ(san, 37);  // 11 classes and 26 associations
 }
 
 TEST_F(FetchTest, DriverLogsKeepTheNewestLinesOfTheirDriverUpTo200) {

@@ -34,9 +34,9 @@ const std::map<std::string, size_t> kSampleCounts = {
     {"NRVTAVO_InstallServiceAffectsSystem", 1},
     {"NRVTAVO_InstallServiceConformsToProfile", 1},
     {"NRVTAVO_ElementCapabilities", 1},
-    {"NRVTAVO_SoftwareIdentity", 5},  // provider, NIC and FCoE drivers, two chips' firmware
-    {"NRVTAVO_InstalledSoftwareIdentity", 5},
-    {"NRVTAVO_SoftwareConformsToProfile", 5},
+    {"NRVTAVO_SoftwareIdentity", 6},  // provider, NIC, FCoE and iSCSI drivers, two chips' firmware
+    {"NRVTAVO_InstalledSoftwareIdentity", 6},
+    {"NRVTAVO_SoftwareConformsToProfile", 6},
     {"NRVTAVO_RecordLog", 2},
     {"NRVTAVO_EnabledRecordLogCapabilities", 1},
     {"NRVTAVO_RecordLogCapabilities", 2},
@@ -71,7 +71,7 @@ const std::map<std::string, size_t> kSampleCounts = {
     {"NRVTAVO_Realizes", 8},
     {"NRVTAVO_ControlledBy", 8},
     {"NRVTAVO_NICPortConformsToProfile", 6},
-    {"NRVTAVO_EthernetPortSoftwareIdentity", 6},
+    {"NRVTAVO_EthernetPortSoftwareIdentity", 8},
     {"NRVTAVO_LANEndpoint", 6},
     {"NRVTAVO_EnabledLogicalElementCapabilities", 6},
     {"NRVTAVO_NICSAPImplementation", 6},
@@ -147,6 +147,22 @@ const std::map<std::string, size_t> kSampleCounts = {
     {"NRVTAVO_ElementExtFATDumpData", 2},
     {"NRVTAVO_ExtFATDumpAdvancedData", 4},
     {"NRVTAVO_ElementExtFATDumpAdvancedData", 4},
+    // The iSCSI setting service and the setting data of both iSCSI ports;
+    // only the first has an iSNS server.  Statistics per iSCSI endpoint, and
+    // the links from a port to the initiator endpoints of its open sessions.
+    {"NRVTAVO_iSCSISettingService", 1},
+    {"NRVTAVO_ISCSISettingServiceAffectsPort", 2},
+    {"NRVTAVO_ISCSIBootData", 2},
+    {"NRVTAVO_ISCSIQOSData", 2},
+    {"NRVTAVO_ISCSIInitiatorPropertiesData", 2},
+    {"NRVTAVO_ISCSIInitiatorLoginOptionData", 2},
+    {"NRVTAVO_ISCSIISNSServerData", 1},
+    {"NRVTAVO_ISCSIiSNSData", 1},
+    {"NRVTAVO_ISCSILoginStatistics", 2},
+    {"NRVTAVO_ISCSISessionFailures", 2},
+    {"NRVTAVO_iSCSIBindsToTCP", 3},
+    {"NRVTAVO_SAPAvailableForEthernetPort", 3},
+    {"NRVTAVO_iSCSIProtocolEndpointSAPImplementation", 3},
 };
 
 

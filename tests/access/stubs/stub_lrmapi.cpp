@@ -137,6 +137,12 @@ RM_STATUS LRM_iSCSI_AddSendTargetPortal(HBA_NAME, const RM_IP_ADDRESS* address, 
   (void)address;
   return 116;
 }
+RM_STATUS LRM_iSCSI_GetSendTargetPortalProperties(HBA_NAME, const RM_IP_ADDRESS*, RM_ISCSI_PORTAL_PROPERTIES* props) {
+  record("getportal");
+  *props = RM_ISCSI_PORTAL_PROPERTIES{};
+  props->loginOptions.headerDigest = g_portalHasDigests ? 1 : 0;
+  return 0;
+}
 RM_STATUS LRM_iSCSI_RemoveSendTargetPortal(HBA_NAME, const RM_IP_ADDRESS*) {
   record("removeportal");
   g_portalHasDigests = false;
