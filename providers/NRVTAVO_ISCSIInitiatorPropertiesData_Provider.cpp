@@ -4,6 +4,7 @@
 #include "agent/Catalogue_IscsiSettings.h"
 #include "providers/Iscsi_Request.h"
 #include "providers/Iscsi_Setting_Write.h"
+#include "providers/Service_Method.h"
 #include "schema/NRVTAVO_DriverISCSIInitiatorPropertiesSettingData.h"
 #include "schema/NRVTAVO_ServiceiSCSIInitiatorPropertiesSettingData.h"
 
@@ -54,52 +55,54 @@ int take_chap(const Properties& asked, uint32 method, RM_ISCSI_AUTH& auth) {
 
 }  // namespace
 
-int NRVTAVO_ISCSIInitiatorPropertiesData_Provider::modify_instance(const Instance*, const Instance* instance) {
-  const Service_Lock lock;
-  NRV_LOG(NRV_DBG, "NRVTAVO_ISCSIInitiatorPropertiesData_Provider::modify_instance()");
-  auto* entry =
-      setting_entry<Properties>(lock, instance, "Invalid instance of NRVTAVO_ISCSIInitiatorPropertiesData Data");
-  if (entry == nullptr) return MODIFY_INSTANCE_FAILED;
-  const auto& asked = *static_cast<const Properties*>(instance);
-  HBA_NAME port{};
-  if (entry->Description.is_null() ||
-      !port_of_device(entry->Description.value, "NRVTAVO_ISCSIInitiatorPropertiesData::modify_instance", port))
-    return MODIFY_INSTANCE_FAILED;
-  RM_ISCSI_INITIATOR_PROPERTIES record{};
-  if (NRV_MethodWrapper::GetIscsiInitiatorProps(port, record) != RM_STATUS_SUCCESS) {
-    NRV_LOG(NRV_ERR, "GetIscsiInitiatorProps call failed");
-    return MODIFY_INSTANCE_FAILED;
-  }
-  if (!take_text(asked.InitiatorSCSIName, record.initiatorName, sizeof record.initiatorName,
-                 "Invalid InitiatorSCSIName to process") ||
-      !take_text(asked.InitiatorAlias, record.initiatorAlias, sizeof record.initiatorAlias,
-                 "Invalid InitiatorAlias to process"))
-    return MODIFY_INSTANCE_INVALID_PARAMETER;
-  if (!given(asked.AuthMethod)) return MODIFY_INSTANCE_FAILED;
-  NRV_LOG(NRV_DBG, "Input AuthMethod %s", asked.AuthMethod.value.c_str());
-  const auto method = auth_method_code(asked.AuthMethod.value.c_str());
-  if (!method) {
-    NRV_LOG(NRV_ERR, "Invalid AuthMethod to process %s", asked.AuthMethod.value.c_str());
-    return MODIFY_INSTANCE_INVALID_PARAMETER;
-  }
-  if (const int refused = take_chap(asked, *method, record.auth)) return refused;
-  if (!changeable_kept(asked.ChangeableType, entry->ChangeableType)) {
-    NRV_LOG(NRV_ERR, "Error:Invalid Input parameter, Changeable Type is not modifiable");
-    return MODIFY_INSTANCE_INVALID_PARAMETER;
-  }
-  if (NRV_MethodWrapper::SetInitiatorProperties(port, record) != RM_STATUS_SUCCESS) return MODIFY_INSTANCE_FAILED;
-  if (NRV_MethodWrapper::GetIscsiInitiatorProps(port, record) == RM_STATUS_SUCCESS)
-    take_initiator_properties(*entry, record);
-  else
-    NRV_LOG(NRV_ERR, "Failed to get the GetIscsiInitiatorProps for InstanceID %s", entry->InstanceID.value.c_str());
-  const size_t drivers = mark_pending<NRVTAVO_DriverISCSIInitiatorPropertiesSettingData>(lock, entry);
-  const size_t services = mark_pending<NRVTAVO_ServiceiSCSIInitiatorPropertiesSettingData>(lock, entry);
-  if (drivers == 0 || services == 0) {
-    NRV_LOG(NRV_ERR, "Unable to modify the NRVTAVO_ISCSIInitiatorPropertiesData element setting data");
-    return MODIFY_INSTANCE_FAILED;
-  }
-  NRV_LOG(NRV_DBG, "Successfully modified the ISCSI Initiator Properties data");
-  return MODIFY_INSTANCE_OK;
+int NRVTAVO_ISCSIInitiatorPropertiesData_Provider::modify_instance(const Instance* model, const Instance* instance) {
+  using C = NRVTAVO_ISCSIInitiatorPropertiesData;
+  const Modify_Texts texts{"NRVTAVO_ISCSIInitiatorPropertiesData_Provider::modify_instance()",
+                           "NRVTAVO_ISCSIInitiatorPropertiesData_Provider::modify_instance invalid parameter",
+                           "Invalid instance of NRVTAVO_ISCSIInitiatorPropertiesData Data"};
+  return serve_modify<C>(model, instance, texts,
+                         [](const Service_Lock& lock, C& entry, const Modify_Request<C>& request) -> int {
+    const C& asked = request.values;
+    HBA_NAME port{};
+    if (entry.Description.is_null() ||
+        !port_of_device(entry.Description.value, "NRVTAVO_ISCSIInitiatorPropertiesData::modify_instance", port))
+      return MODIFY_INSTANCE_FAILED;
+    RM_ISCSI_INITIATOR_PROPERTIES record{};
+    if (NRV_MethodWrapper::GetIscsiInitiatorProps(port, record) != RM_STATUS_SUCCESS) {
+      NRV_LOG(NRV_ERR, "GetIscsiInitiatorProps call failed");
+      return MODIFY_INSTANCE_FAILED;
+    }
+    if (!take_text(asked.InitiatorSCSIName, record.initiatorName, sizeof record.initiatorName,
+                   "Invalid InitiatorSCSIName to process") ||
+        !take_text(asked.InitiatorAlias, record.initiatorAlias, sizeof record.initiatorAlias,
+                   "Invalid InitiatorAlias to process"))
+      return MODIFY_INSTANCE_INVALID_PARAMETER;
+    if (!given(asked.AuthMethod)) return MODIFY_INSTANCE_FAILED;
+    NRV_LOG(NRV_DBG, "Input AuthMethod %s", asked.AuthMethod.value.c_str());
+    const auto method = auth_method_code(asked.AuthMethod.value.c_str());
+    if (!method) {
+      NRV_LOG(NRV_ERR, "Invalid AuthMethod to process %s", asked.AuthMethod.value.c_str());
+      return MODIFY_INSTANCE_INVALID_PARAMETER;
+    }
+    if (const int refused = take_chap(asked, *method, record.auth)) return refused;
+    if (!changeable_kept(asked.ChangeableType, entry.ChangeableType)) {
+      NRV_LOG(NRV_ERR, "Error:Invalid Input parameter, Changeable Type is not modifiable");
+      return MODIFY_INSTANCE_INVALID_PARAMETER;
+    }
+    if (NRV_MethodWrapper::SetInitiatorProperties(port, record) != RM_STATUS_SUCCESS) return MODIFY_INSTANCE_FAILED;
+    if (NRV_MethodWrapper::GetIscsiInitiatorProps(port, record) == RM_STATUS_SUCCESS)
+      take_initiator_properties(entry, record);
+    else
+      NRV_LOG(NRV_ERR, "Failed to get the GetIscsiInitiatorProps for InstanceID %s", entry.InstanceID.value.c_str());
+    const size_t drivers = mark_pending<NRVTAVO_DriverISCSIInitiatorPropertiesSettingData>(lock, &entry);
+    const size_t services = mark_pending<NRVTAVO_ServiceiSCSIInitiatorPropertiesSettingData>(lock, &entry);
+    if (drivers == 0 || services == 0) {
+      NRV_LOG(NRV_ERR, "Unable to modify the NRVTAVO_ISCSIInitiatorPropertiesData element setting data");
+      return MODIFY_INSTANCE_FAILED;
+    }
+    NRV_LOG(NRV_DBG, "Successfully modified the ISCSI Initiator Properties data");
+    return MODIFY_INSTANCE_OK;
+  });
 }
 
 }  // namespace cimple
