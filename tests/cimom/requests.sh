@@ -99,6 +99,14 @@ send_requests() {
   ask gi-port-controller gi "$controller"
   ask mi-network-boot mi "$boot" Value=0
   ask gi-network-boot gi "$boot"
+  # A target added and logged in on the first iSCSI port; its session is read back.
+  local iscsi_service
+  iscsi_service=$(first_path NRVTAVO_iSCSISettingService)
+  [ -n "$iscsi_service" ] || { say "no iSCSI setting service to call methods on"; return 1; }
+  ask_method cm-iscsi-add-target "$iscsi_service" AddTarget InitPortMACAddress=0090FA5C2E110000 \
+      TargetIPAddress=10.20.40.200 TargetTCPPort:uint16=3260 TargetName=iqn.2024-01.com.example:cimom \
+      Login:boolean=true AuthType:uint32=0
+  ask ei-iscsi-sessions ei root/norvane:NRVTAVO_iSCSISession
 
   # the setting survives a restart of the CIMOM (nrv-cim: the next process)
   restart_cimom
