@@ -25,6 +25,7 @@ const std::unordered_map<const Meta_Class*, Map_Member>& maps_by_class() {
 }  // namespace
 
 Instance_Map& Agent_Catalogue::map(const Meta_Class& mc) {
+  ProviderAgent::m_DataMutex.assert_held();
   const auto& table = maps_by_class();
   for (const Meta_Class* c = &mc; c != nullptr; c = c->super_meta_class) {
     const auto found = table.find(c);

@@ -15,7 +15,9 @@ namespace cimple {
 
 class Agent_Catalogue final : public NRV_Catalogue {
  public:
-  explicit Agent_Catalogue(ProviderAgent& agent) : m_Agent(agent) {}
+  explicit Agent_Catalogue(ProviderAgent& agent) NRV_REQUIRES_DATA_LOCK : m_Agent(agent) {}
+  // Checks at run time that m_DataMutex is held: the feature builders that
+  // call it sit below the agent, where the analysis cannot follow the lock.
   Instance_Map& map(const Meta_Class& mc) override;
 
  private:

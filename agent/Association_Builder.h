@@ -22,7 +22,8 @@ Instance* build_association(Catalogue_Build& build, Instance_Map& map, const Met
                             const Instance* first, const Instance* second);
 
 template <class A>
-A* associate(Catalogue_Build& build, const std::string& label, const Instance* first, const Instance* second) {
+A* associate(Catalogue_Build& build, const std::string& label, const Instance* first, const Instance* second)
+    NRV_REQUIRES_DATA_LOCK {
   return static_cast<A*>(
       build_association(build, agent_map<A>(build.agent), &A::static_meta_class, label, first, second));
 }

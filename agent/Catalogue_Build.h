@@ -81,7 +81,7 @@ struct Catalogue_Build {
 Instance* insert_into(Instance_Map& map, Instance* instance, const char* failure = nullptr);
 
 template <class C>
-C* insert_instance(ProviderAgent& agent, C* instance, const char* failure = nullptr) {
+C* insert_instance(ProviderAgent& agent, C* instance, const char* failure = nullptr) NRV_REQUIRES_DATA_LOCK {
   return static_cast<C*>(insert_into(agent_map<C>(agent), instance, failure));
 }
 

@@ -15,14 +15,14 @@
 
 namespace cimple {
 
-Card_Entry* ensure_card(Catalogue_Build& build, const Function_View& function);
-Chip_Entry* ensure_chip(Catalogue_Build& build, const Function_View& function, Card_Entry& card);
+Card_Entry* ensure_card(Catalogue_Build& build, const Function_View& function) NRV_REQUIRES_DATA_LOCK;
+Chip_Entry* ensure_chip(Catalogue_Build& build, const Function_View& function, Card_Entry& card) NRV_REQUIRES_DATA_LOCK;
 // `storage` names the profile a new port controller conforms to: Storage HBA
 // for a port first seen through an FCoE function, else Host LAN Network Port.
 // A refused conformance throws std::runtime_error when `strict` (the FCoE
 // step ends the build on it).
 Physical_Port_Entry* ensure_physical_port(Catalogue_Build& build, const Function_View& function, Card_Entry& card,
-                                          Chip_Entry& chip, bool storage, bool strict);
+                                          Chip_Entry& chip, bool storage, bool strict) NRV_REQUIRES_DATA_LOCK;
 
 // Reads the speed settings of the physical port reached through `port`
 // (GetPhyPortSpeedAttributesValues) and publishes them on `controller`:

@@ -21,7 +21,7 @@ namespace {
 // Calls f(view) for every port of every adapter of `type`; others are
 // skipped with `skipped` (a format taking the adapter name), when given.
 template <class F>
-void for_each_function(ProviderAgent& agent, uint32_t type, const char* skipped, F&& f) {
+void for_each_function(ProviderAgent& agent, uint32_t type, const char* skipped, F&& f) NRV_REQUIRES_DATA_LOCK {
   const auto& adapters = agent.m_pData->getAdapters();
   for (size_t i = 0; i < adapters.size(); ++i) {
     const Adapter& adapter = *adapters[i];
@@ -34,7 +34,8 @@ void for_each_function(ProviderAgent& agent, uint32_t type, const char* skipped,
 }
 
 // The card, chip and physical port of a function; null when one is missing.
-Physical_Port_Entry* physical_side(Catalogue_Build& build, const Function_View& fn, bool storage, bool strict) {
+Physical_Port_Entry* physical_side(Catalogue_Build& build, const Function_View& fn, bool storage, bool strict)
+    NRV_REQUIRES_DATA_LOCK {
   // Cards, chips and physical ports are told apart by the serial number: a
   // function whose serial number could not be read is skipped rather than
   // merged into another card.
@@ -59,7 +60,7 @@ std::vector<Nic_Function> nic_discovery(Catalogue_Build& build) {
     return functions;
   }
   try {
-    for_each_function(build.agent, kNICAdapterType, nullptr, [&](const Function_View& fn) {
+    for_each_function(build.agent, kNICAdapterType, nullptr, [&](const Function_View& fn) NRV_REQUIRES_DATA_LOCK {
       NRV_LOG(NRV_DBG, "Creating classes for Adapter# %zu # --- NIC port# %u #", fn.index, fn.port.getPortIndex());
       Physical_Port_Entry* physical = physical_side(build, fn, false, false);
       if (physical == nullptr) return;
@@ -115,12 +116,12 @@ bool fcoe_discovery(Catalogue_Build& build) {
     create_weblaunch_access_point(build);
     create_driver_parameter_service(build);
     for_each_function(agent, kFCoEAdapterType, "Skippping Adapter [%s] since it is not an FCoE Adapter",
-                      [&](const Function_View& fn) {
+                      [&](const Function_View& fn) NRV_REQUIRES_DATA_LOCK {
                         if (build.fcoe_driver == nullptr && !create_driver_identity(build, fn, Driver_Kind::kFcoe))
                           NRV_LOG(NRV_ERR, "CreateDriverIdentity failed");
                       });
     bool global_parameters = false;
-    for_each_function(agent, kFCoEAdapterType, nullptr, [&](const Function_View& fn) {
+    for_each_function(agent, kFCoEAdapterType, nullptr, [&](const Function_View& fn) NRV_REQUIRES_DATA_LOCK {
       NRV_LOG(NRV_DBG, "Creating classes for adapter %zu and port %u.", fn.index, fn.port.getPortIndex());
       Physical_Port_Entry* physical = physical_side(build, fn, true, true);
       if (physical == nullptr) return;
@@ -153,7 +154,8 @@ void iscsi_functions(Catalogue_Build& build) {
     return;
   }
   try {
-    for_each_function(build.agent, kiSCSIAdapterType, "Skippping Non iSCSI Adapter [%s]", [&](const Function_View& fn) {
+    for_each_function(build.agent, kiSCSIAdapterType, "Skippping Non iSCSI Adapter [%s]",
+                      [&](const Function_View& fn) NRV_REQUIRES_DATA_LOCK {
       NRV_LOG(NRV_DBG, "Creating classes for adapter %zu and port %u.", fn.index, fn.port.getPortIndex());
       Physical_Port_Entry* physical = physical_side(build, fn, false, false);
       if (physical == nullptr) return;

@@ -24,9 +24,9 @@ struct Nic_Function {
   Instance* lan_endpoint;
 };
 
-std::vector<Nic_Function> nic_discovery(Catalogue_Build& build);
-void nic_profile_classes(Catalogue_Build& build, const std::vector<Nic_Function>& functions);
-bool fcoe_discovery(Catalogue_Build& build);
-void iscsi_functions(Catalogue_Build& build);
+std::vector<Nic_Function> nic_discovery(Catalogue_Build& build) NRV_REQUIRES_DATA_LOCK;
+void nic_profile_classes(Catalogue_Build& build, const std::vector<Nic_Function>& functions) NRV_REQUIRES_DATA_LOCK;
+bool fcoe_discovery(Catalogue_Build& build) NRV_REQUIRES_DATA_LOCK;
+void iscsi_functions(Catalogue_Build& build) NRV_REQUIRES_DATA_LOCK;
 
 }  // namespace cimple

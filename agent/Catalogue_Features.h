@@ -24,26 +24,26 @@ namespace cimple {
 // ---- feature data ----------------------------------------------------------
 // The transceiver of the port named `device_id`, read now and held by the
 // Transceiver map, or null (no module data for the port, or refused).
-Instance* feature_transceiver(ProviderAgent& agent, const std::string& device_id);
+Instance* feature_transceiver(ProviderAgent& agent, const std::string& device_id) NRV_REQUIRES_DATA_LOCK;
 // Adds the function's general VPD to the VitalProductData map (InstanceID =
 // `device_id`); 0 when it did (or the map held it already).
-int feature_create_vpd(ProviderAgent& agent, const std::string& device_id);
+int feature_create_vpd(ProviderAgent& agent, const std::string& device_id) NRV_REQUIRES_DATA_LOCK;
 // Merges the card's FRU data into `card` and its FRU instances.  Only a card
 // not yet in the card map takes the FRU UUID as its Tag (a key), so a new card
 // is handed over before it is inserted; a card already there keeps its Tag.
 void feature_update_fru_to_card(ProviderAgent& agent, Instance* card, const std::string& asic_id,
-                                const std::string& device_id, size_t index);
+                                const std::string& device_id, size_t index) NRV_REQUIRES_DATA_LOCK;
 // Names the firmware identities after their FRU data; 0 (a failed FRU read
 // leaves that identity as it was).
-int feature_update_fru_to_software(ProviderAgent& agent);
+int feature_update_fru_to_software(ProviderAgent& agent) NRV_REQUIRES_DATA_LOCK;
 // The FCoE driver parameters (global, or of the port `port_name`) as setting
 // data; a failed read is logged by the builder and makes none.
-void feature_driver_parameters(ProviderAgent& agent, const std::string& port_name, bool global);
+void feature_driver_parameters(ProviderAgent& agent, const std::string& port_name, bool global) NRV_REQUIRES_DATA_LOCK;
 // Resource pools and virtual FC ports of every FC port; 0 when every port
 // was served.
-int feature_port_virtualization(ProviderAgent& agent);
+int feature_port_virtualization(ProviderAgent& agent) NRV_REQUIRES_DATA_LOCK;
 // The dump service and its setting data; 0 when the service exists after.
-int feature_dump_service(ProviderAgent& agent);
+int feature_dump_service(ProviderAgent& agent) NRV_REQUIRES_DATA_LOCK;
 
 // ---- service features ------------------------------------------------------
 // The service features, in the order updateAdapterMaps runs them:
@@ -96,6 +96,7 @@ enum class Feature_Result : uint8_t { kMade, kNotBuilt, kFailed };
 
 // Runs the feature's builder and logs its success text, or its failure text
 // when it has no builder (kNotBuilt), answers non-zero or throws (kFailed).
-Feature_Result run_feature(Catalogue_Build& build, Feature feature, const Function_View* function = nullptr);
+Feature_Result run_feature(Catalogue_Build& build, Feature feature, const Function_View* function = nullptr)
+    NRV_REQUIRES_DATA_LOCK;
 
 }  // namespace cimple

@@ -46,7 +46,7 @@ Instance* platform_instance(const Meta_Class* model_class, const Meta_Class* wan
   return found;
 }
 
-Instance* own_computer_system(ProviderAgent& agent) {
+Instance* own_computer_system(ProviderAgent& agent) NRV_REQUIRES_DATA_LOCK {
   const Host_Identity host = resolve_host_identity();
   agent.m_HostName = host.name;
   agent.m_HostIPAddress = host.address;

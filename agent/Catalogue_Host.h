@@ -14,12 +14,12 @@ namespace cimple {
 
 // The host system, first of the build: the up-call, else the module's own computer system (which sets
 // m_bOwnComputerSystem, m_HostName and m_HostIPAddress).
-bool build_host_system(Catalogue_Build& build);
+bool build_host_system(Catalogue_Build& build) NRV_REQUIRES_DATA_LOCK;
 // The chassis up-call: the platform's chassis; false when it found none.
-bool chassis_up_call(Catalogue_Build& build);
+bool chassis_up_call(Catalogue_Build& build) NRV_REQUIRES_DATA_LOCK;
 // When the chassis up-call found none, after the provider settings: the
 // module's own chassis "NRV TAVO:Chassis".
-bool build_own_chassis(Catalogue_Build& build);
+bool build_own_chassis(Catalogue_Build& build) NRV_REQUIRES_DATA_LOCK;
 
 // The host name and dotted IPv4 address as the module names its own host
 // ("unknown" for what cannot be found).

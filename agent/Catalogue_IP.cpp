@@ -13,14 +13,14 @@ namespace {
 // Inserts `instance`; on refusal logs the map's insert text and the class's
 // creation-failure text.
 template <class C>
-C* insert_logged(ProviderAgent& agent, C* instance) {
+C* insert_logged(ProviderAgent& agent, C* instance) NRV_REQUIRES_DATA_LOCK {
   C* inserted = insert_instance(agent, instance);
   if (inserted == nullptr) NRV_LOG(NRV_ERR, "Failed to create %s", C::static_meta_class.name);
   return inserted;
 }
 
 bool create_gateway(Catalogue_Build& build, Instance* endpoint, const std::string& interface,
-                    const std::string& gateway) {
+                    const std::string& gateway) NRV_REQUIRES_DATA_LOCK {
   auto* sap = NRVTAVO_RemoteServiceAccessPoint::create(true);
   const Host_Keys host = host_keys(build);
   sap->SystemCreationClassName.set(host.creation_class_name);
@@ -39,7 +39,7 @@ bool create_gateway(Catalogue_Build& build, Instance* endpoint, const std::strin
 }
 
 bool create_static_assignment(Catalogue_Build& build, const Function_View& fn, Instance* endpoint,
-                              Instance* assignment, const std::string& interface) {
+                              Instance* assignment, const std::string& interface) NRV_REQUIRES_DATA_LOCK {
   auto* data = NRVTAVO_StaticIPAssignmentSettingData::create(true);
   data->InstanceID.set("Static IP AssignmentSettingData for Interface:" + interface);
   data->ElementName.set(data->InstanceID.value);

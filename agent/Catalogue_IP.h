@@ -14,6 +14,6 @@
 namespace cimple {
 
 bool create_ip_endpoint(Catalogue_Build& build, const Function_View& function, Instance* ethernet_port,
-                        Instance* lan_endpoint);
+                        Instance* lan_endpoint) NRV_REQUIRES_DATA_LOCK;
 
 }  // namespace cimple

@@ -30,7 +30,8 @@ E* hosted(const Catalogue_Build& build) {
   return e;
 }
 
-Instance* protocol_controller(Catalogue_Build& build, const Function_View& fn, Instance* ethernet_port) {
+Instance* protocol_controller(Catalogue_Build& build, const Function_View& fn, Instance* ethernet_port)
+    NRV_REQUIRES_DATA_LOCK {
   const std::string& id = fn.name();
   auto* c = hosted<NRVTAVO_SCSIProtocolController>(build);
   c->DeviceID.set(id);
@@ -71,7 +72,8 @@ Iscsi_Address iscsi_address(const Function_View& fn) {
 }
 
 // The function's IP endpoint (null when refused), with its TCP endpoint.
-Instance* network_endpoints(Catalogue_Build& build, const Function_View& fn, Instance* ethernet_port) {
+Instance* network_endpoints(Catalogue_Build& build, const Function_View& fn, Instance* ethernet_port)
+    NRV_REQUIRES_DATA_LOCK {
   const std::string& id = fn.name();
   const Iscsi_Address ipv4 = iscsi_address(fn);
   const std::string& address = ipv4.address;

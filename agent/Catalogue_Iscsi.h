@@ -16,6 +16,6 @@
 
 namespace cimple {
 
-int build_iscsi_functions(Catalogue_Build& build, const Function_View* unused);
+int build_iscsi_functions(Catalogue_Build& build, const Function_View* unused) NRV_REQUIRES_DATA_LOCK;
 
 }  // namespace cimple

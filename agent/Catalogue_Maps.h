@@ -15,12 +15,15 @@ NRV_FOR_EACH_PROVIDER_CLASS(NRV_CATALOGUE_DECLARE_CLASS)
 
 // The map of class C.  Only the specialisations below exist, so a class
 // without a map fails to link rather than reading the wrong one.
+// m_DataMutex held.
 template <class C>
-Instance_Map& agent_map(ProviderAgent& agent);
+Instance_Map& agent_map(ProviderAgent& agent) NRV_REQUIRES(ProviderAgent::m_DataMutex);
 
-#define NRV_CATALOGUE_MAP_OF(C) \
-  template <>                   \
-  inline Instance_Map& agent_map<C>(ProviderAgent & agent) { return agent.m_##C##_map; }
+#define NRV_CATALOGUE_MAP_OF(C)                                                             \
+  template <>                                                                               \
+  inline Instance_Map& agent_map<C>(ProviderAgent & agent) NRV_REQUIRES(ProviderAgent::m_DataMutex) { \
+    return agent.m_##C##_map;                                                               \
+  }
 NRV_FOR_EACH_PROVIDER_CLASS(NRV_CATALOGUE_MAP_OF)
 #undef NRV_CATALOGUE_MAP_OF
 

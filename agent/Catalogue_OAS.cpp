@@ -18,7 +18,7 @@ namespace {
 using Setting = NRVTAVO_DriverParameterSettingData;
 
 // The catalogue's FC port whose name is `name`, or null.
-const Instance* fc_port_named(ProviderAgent& agent, const HBA_NAME& name) {
+const Instance* fc_port_named(ProviderAgent& agent, const HBA_NAME& name) NRV_REQUIRES_DATA_LOCK {
   char text[kHbaNamePlainSize];
   HBAName2string(name, text);
   const Instance_Map& ports = agent.m_NRVTAVO_FCPort_map;

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <string>
 
+#include "agent/ProviderAgent.h"
 #include "data/OAS_Setting_Id.h"
 
 namespace cimple {
@@ -21,16 +22,16 @@ struct Instance;
 // the map, or null when an entry with its keys exists ("Insert Failed :
 // m_NRVTAVO_DriverParameterSettingData_map" at NRV_CRIT).  A missing FC
 // port only leaves the port link out (logged at NRV_WARN).
-Instance* publishOASSetting(ProviderAgent& agent, const OAS_Setting_Id& id);
+Instance* publishOASSetting(ProviderAgent& agent, const OAS_Setting_Id& id) NRV_REQUIRES_DATA_LOCK;
 
 // Removes the OAS setting at `index` of the driver-parameter map and every
 // association that refers to it.  False when it lacked one of its two
 // associations (it is removed all the same).
-bool withdrawOASSetting(ProviderAgent& agent, size_t index);
+bool withdrawOASSetting(ProviderAgent& agent, size_t index) NRV_REQUIRES_DATA_LOCK;
 
 // Publishes the OAS settings the adapter reports for the FCoE port `portName`
 // (16 hex digits); the catalogue build calls it once per port, after the
 // port and the driver-parameter service exist.
-void publishAdapterOASSettings(ProviderAgent& agent, const std::string& portName);
+void publishAdapterOASSettings(ProviderAgent& agent, const std::string& portName) NRV_REQUIRES_DATA_LOCK;
 
 }  // namespace cimple

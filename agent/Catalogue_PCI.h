@@ -15,6 +15,7 @@ namespace cimple {
 enum class PCI_Kind : uint8_t { kNic, kIscsi, kFcoe };
 
 // `port` is the function's Ethernet port (NIC, iSCSI) or FC port (FCoE).
-Instance* create_pci_device(Catalogue_Build& build, const Function_View& function, Instance* port, PCI_Kind kind);
+Instance* create_pci_device(Catalogue_Build& build, const Function_View& function, Instance* port, PCI_Kind kind)
+    NRV_REQUIRES_DATA_LOCK;
 
 }  // namespace cimple

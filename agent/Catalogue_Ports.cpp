@@ -64,7 +64,7 @@ uint16 beacon_indicator(const std::string& device_id) {
   }
 }
 
-void create_vlan_endpoint(Catalogue_Build& build, const Function_View& fn, Instance* lan) {
+void create_vlan_endpoint(Catalogue_Build& build, const Function_View& fn, Instance* lan) NRV_REQUIRES_DATA_LOCK {
   const std::string& id = fn.name();
   NRV_LOG(NRV_DBG, "Port %s is virtual NIC port", id.c_str());
   auto* vlan = make_hosted<NRVTAVO_VLANEndpoint>(build, "NRVTAVO_VLANEndpoint");

@@ -17,10 +17,12 @@ namespace cimple {
 
 // `iscsi` names an iSCSI function.
 Instance* create_ethernet_port(Catalogue_Build& build, const Function_View& function, Physical_Port_Entry& physical,
-                               bool iscsi);
+                               bool iscsi) NRV_REQUIRES_DATA_LOCK;
 // The LAN endpoint (and, for a virtual NIC port, the VLAN endpoint) of a NIC
 // function's Ethernet port; answers the LAN endpoint.
-Instance* create_lan_endpoint(Catalogue_Build& build, const Function_View& function, Instance* ethernet_port);
-Instance* create_fc_port(Catalogue_Build& build, const Function_View& function, Physical_Port_Entry& physical);
+Instance* create_lan_endpoint(Catalogue_Build& build, const Function_View& function, Instance* ethernet_port)
+    NRV_REQUIRES_DATA_LOCK;
+Instance* create_fc_port(Catalogue_Build& build, const Function_View& function, Physical_Port_Entry& physical)
+    NRV_REQUIRES_DATA_LOCK;
 
 }  // namespace cimple

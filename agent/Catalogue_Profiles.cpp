@@ -17,7 +17,7 @@ constexpr Profile_Row kProfiles[] = {
 #undef NRV_PROFILE_ROW
 };
 
-Instance* lookup_profile(ProviderAgent& agent, const char* name) {
+Instance* lookup_profile(ProviderAgent& agent, const char* name) NRV_REQUIRES_DATA_LOCK {
   NRVTAVO_RegisteredProfile* keys = NRVTAVO_RegisteredProfile::create(true);
   keys->InstanceID.set(format_text("NRV:%s", name));
   Instance* found = agent.m_NRVTAVO_RegisteredProfile_map.lookup(keys);

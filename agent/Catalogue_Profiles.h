@@ -47,13 +47,14 @@ const Profile_Row& profile_row(Profile profile);
 
 // The profile of that name in the map, else a new one; null when the map
 // refuses it ("Insert Failed : m_NRVTAVO_RegisteredProfile_map").
-Instance* createRegisteredProfile(ProviderAgent& agent, const char* name, uint16_t organization, const char* version);
-Instance* createRegisteredProfile(ProviderAgent& agent, Profile profile);
+Instance* createRegisteredProfile(ProviderAgent& agent, const char* name, uint16_t organization, const char* version)
+    NRV_REQUIRES_DATA_LOCK;
+Instance* createRegisteredProfile(ProviderAgent& agent, Profile profile) NRV_REQUIRES_DATA_LOCK;
 // The profile if the map holds it, else null (nothing is made).
-Instance* find_profile(ProviderAgent& agent, Profile profile);
+Instance* find_profile(ProviderAgent& agent, Profile profile) NRV_REQUIRES_DATA_LOCK;
 
 // The profile, then its conformance to the host system when the module made
 // the host itself (the platform's host speaks for itself otherwise).
-Instance* register_host_profile(Catalogue_Build& build, Profile profile);
+Instance* register_host_profile(Catalogue_Build& build, Profile profile) NRV_REQUIRES_DATA_LOCK;
 
 }  // namespace cimple

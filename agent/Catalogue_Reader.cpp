@@ -102,24 +102,32 @@ bool read_map(const Catalogue_Source& from, Work&& work) {
         return false;
       }
       agent.BuildCimpleInfo();
-      Instance_Map& map = from.select(agent);
-      std::unique_lock<std::mutex> data_ready = agent.waitForAdapterData();
-      std::unique_lock<std::mutex> maps_ready = agent.waitForAdapterMaps(false, true);
-      std::lock_guard<std::recursive_mutex> data(agent.m_DataMutex);
+      Unique_Lock data_ready(ProviderAgent::m_AdapterDataReadyMutex);
+      agent.waitForAdapterData(data_ready);
+      Unique_Lock maps_ready(ProviderAgent::m_AdapterMapsReadyMutex);
+      agent.waitForAdapterMaps(maps_ready, false, true);
+      Auto_Mutex data(ProviderAgent::m_DataMutex);
       {
-        std::lock_guard<std::recursive_mutex> own(*from.refresh->own);
+        Auto_Mutex own(*from.refresh->own);
         from.refresh->run(agent);
       }
-      work(map);
+      work(from.select(agent));
       return true;
     }
-    if (from.catalogue == Catalogue::SAN) agent.requestSANData();
+    if (from.catalogue == Catalogue::SAN) {
+      agent.requestSANData();
+      agent.BuildCimpleInfo();
+      Unique_Lock ready(ProviderAgent::m_SANMapsReadyMutex);
+      agent.waitForSANMaps(ready);
+      Auto_Mutex data(ProviderAgent::m_DataMutex);
+      work(from.select(agent));
+      return true;
+    }
     agent.BuildCimpleInfo();
-    Instance_Map& map = from.select(agent);
-    std::unique_lock<std::mutex> ready =
-        from.catalogue == Catalogue::SAN ? agent.waitForSANMaps() : agent.waitForAdapterMaps();
-    std::lock_guard<std::recursive_mutex> data(agent.m_DataMutex);
-    work(map);
+    Unique_Lock ready(ProviderAgent::m_AdapterMapsReadyMutex);
+    agent.waitForAdapterMaps(ready);
+    Auto_Mutex data(ProviderAgent::m_DataMutex);
+    work(from.select(agent));
     return true;
   } catch (...) {
     log_failure(from);

@@ -14,8 +14,6 @@
 // not found (get) or an empty success when nothing matches or reading fails.
 #pragma once
 
-#include <mutex>
-
 #include "agent/Catalogue_Maps.h"
 #include "framework/Provider.h"
 
@@ -37,7 +35,7 @@ int enumerate_catalogue(const char* class_name, Map_Selector select, Catalogue c
 // caller keeps alive for the life of the module).
 struct Status_Refresh {
   void (*run)(ProviderAgent& agent);
-  std::recursive_mutex* own;
+  Mutex* own;  // taken after m_DataMutex
 };
 
 // Where a provider's reads come from: its class's map, the catalogue it waits

@@ -11,6 +11,6 @@
 
 namespace cimple {
 
-bool create_record_logs(Catalogue_Build& build);
+bool create_record_logs(Catalogue_Build& build) NRV_REQUIRES_DATA_LOCK;
 
 }  // namespace cimple

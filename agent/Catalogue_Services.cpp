@@ -166,7 +166,8 @@ Instance* create_iscsi_setting_service(Catalogue_Build& build) {
 // A service hosted by the host system, for the services that log their
 // own creation failures.
 template <class S, class Hosted>
-static Instance* hosted_service(Catalogue_Build& build, const char* name, const char* description, const char* status) {
+static Instance* hosted_service(Catalogue_Build& build, const char* name, const char* description, const char* status)
+    NRV_REQUIRES_DATA_LOCK {
   Instance* service = insert_instance(build.agent, make_service<S>(build, name, description, status));
   if (service == nullptr) {
     NRV_LOG(NRV_ERR, "Failed to create %s", S::static_meta_class.name);

@@ -12,20 +12,20 @@
 
 namespace cimple {
 
-bool StartSoftwareInstallationService(Catalogue_Build& build);
+bool StartSoftwareInstallationService(Catalogue_Build& build) NRV_REQUIRES_DATA_LOCK;
 // Appends the URI schemes 4, 5, 6 and 8 to the capabilities when a transfer
 // library can be opened (and the root file system is writable); the library is
 // probed by the first build of the process, every later build gives its answer.
 void UpdateCURLCapabilities(Instance* capabilities);
-bool create_wwn_service(Catalogue_Build& build);
+bool create_wwn_service(Catalogue_Build& build) NRV_REQUIRES_DATA_LOCK;
 // Reuses the host's one IP configuration service when the map holds it.
-bool create_ip_configuration_service(Catalogue_Build& build);
-bool create_driver_parameter_service(Catalogue_Build& build);
+bool create_ip_configuration_service(Catalogue_Build& build) NRV_REQUIRES_DATA_LOCK;
+bool create_driver_parameter_service(Catalogue_Build& build) NRV_REQUIRES_DATA_LOCK;
 // The iSCSI setting service, hosted by the host system; null after its
 // insert-failure message.
-Instance* create_iscsi_setting_service(Catalogue_Build& build);
+Instance* create_iscsi_setting_service(Catalogue_Build& build) NRV_REQUIRES_DATA_LOCK;
 // Publishes the WebLaunch address, when there is one, and offers it to every card.
-void create_weblaunch_access_point(Catalogue_Build& build);
+void create_weblaunch_access_point(Catalogue_Build& build) NRV_REQUIRES_DATA_LOCK;
 
 // SystemCreationClassName and SystemName of the host system.
 struct Host_Keys {

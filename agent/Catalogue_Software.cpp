@@ -17,7 +17,7 @@ namespace {
 bool contains(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
 
 // Installed on the host and conforming to the Software Inventory profile.
-void install(Catalogue_Build& build, Instance* identity, const char* label) {
+void install(Catalogue_Build& build, Instance* identity, const char* label) NRV_REQUIRES_DATA_LOCK {
   associate<NRVTAVO_InstalledSoftwareIdentity>(build, label, build.host, identity);
   associate<NRVTAVO_SoftwareConformsToProfile>(build, label, find_profile(build.agent, Profile::kSoftwareInventory),
                                                identity);

@@ -18,17 +18,19 @@ namespace cimple {
 // The provider's identity, installed on the host and conforming to the
 // Software profile, made after the software installation service; false ends
 // the build.
-bool create_provider_identity(Catalogue_Build& build);
+bool create_provider_identity(Catalogue_Build& build) NRV_REQUIRES_DATA_LOCK;
 // Fills TargetOSTypes (and TargetOperatingSystems for the other systems) of a
 // software identity from the server's target operating-system text.
 void setTargetOSTypes(Instance* identity);
 
 enum class Driver_Kind : uint8_t { kNic, kFcoe, kIscsi };
-Instance* create_driver_identity(Catalogue_Build& build, const Function_View& function, Driver_Kind kind);
+Instance* create_driver_identity(Catalogue_Build& build, const Function_View& function, Driver_Kind kind)
+    NRV_REQUIRES_DATA_LOCK;
 
 // The firmware running on `chip`, linked to it.
-Instance* create_firmware_identity(Catalogue_Build& build, const Function_View& function, Instance* chip);
+Instance* create_firmware_identity(Catalogue_Build& build, const Function_View& function, Instance* chip)
+    NRV_REQUIRES_DATA_LOCK;
 // The flash contents of the function's card.
-Instance* create_flash_image(Catalogue_Build& build, const Function_View& function);
+Instance* create_flash_image(Catalogue_Build& build, const Function_View& function) NRV_REQUIRES_DATA_LOCK;
 
 }  // namespace cimple

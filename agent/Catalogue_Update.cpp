@@ -32,7 +32,7 @@ constexpr Profile kHostProfiles[] = {Profile::kProfileRegistration, Profile::kEt
 
 // The NIC software: what the NIC functions need before their discovery (the
 // installation service, the provider's identity, the NIC drivers' identities).
-bool nic_software(Catalogue_Build& build) {
+bool nic_software(Catalogue_Build& build) NRV_REQUIRES_DATA_LOCK {
   ProviderAgent& agent = build.agent;
   const bool nic = agent.m_pData && agent.m_pData->hasNicAdapter();
   if (nic) {
@@ -60,7 +60,7 @@ bool nic_software(Catalogue_Build& build) {
 }
 
 // The port features: those that read the finished ports, and the vNIC identities.
-void port_features(Catalogue_Build& build) {
+void port_features(Catalogue_Build& build) NRV_REQUIRES_DATA_LOCK {
   NRV_LOG(NRV_DBG, "Create the Diagnostic classes");
   run_feature(build, Feature::kDiagnostics);
   NRV_LOG(NRV_DBG, "Updating FRU information to Softwareidentity Class");
@@ -77,7 +77,7 @@ void port_features(Catalogue_Build& build) {
   }
 }
 
-int build_adapter_catalogue(Catalogue_Build& build) {
+int build_adapter_catalogue(Catalogue_Build& build) NRV_REQUIRES_DATA_LOCK {
   ProviderAgent& agent = build.agent;
   if (!build_host_system(build)) {
     NRV_LOG(NRV_CRIT, "Could not create the Computer System Instance");
@@ -117,7 +117,7 @@ int ProviderAgent::updateAdapterMaps() {
 void ProviderAgent::buildSANData() {
   m_SANRebuild = std::make_unique<San_Rebuild>();
   {
-    std::lock_guard<std::recursive_mutex> data(m_DataMutex);
+    Auto_Mutex data(m_DataMutex);
     if (!m_pData) return;
     m_SANRebuild->scan = San_Scan::plan(*m_pData);
   }
@@ -128,7 +128,7 @@ void ProviderAgent::updateSANMaps() {
   if (!m_SANRebuild) return;
   std::unique_ptr<San_Anchors> anchors;
   {
-    std::lock_guard<std::recursive_mutex> data(m_DataMutex);
+    Auto_Mutex data(m_DataMutex);
     anchors = collect_san_anchors(*this, m_SANRebuild->scan);
   }
   build_san_catalogue(*this, *anchors, m_SANRebuild->scan, m_SANRebuild->maps);

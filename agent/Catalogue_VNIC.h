@@ -10,10 +10,10 @@
 // physical port once, and a function's place is found by binary search.
 #pragma once
 
+#include "agent/ProviderAgent.h"
+
 namespace cimple {
 
-class ProviderAgent;
-
-int UpdateVNICInfo(ProviderAgent& agent);
+int UpdateVNICInfo(ProviderAgent& agent) NRV_REQUIRES_DATA_LOCK;
 
 }  // namespace cimple

@@ -30,14 +30,15 @@ std::atomic<ProviderAgent*> s_pAgent{nullptr};
 int32_t s_RefCount = 0;
 std::mutex s_AgentMutex;
 
-void default_build_adapter_data(ProviderAgent& agent) {
+void default_build_adapter_data(ProviderAgent& agent) NRV_REQUIRES_DATA_LOCK {
   if (agent.m_pData) agent.m_pData->buildAdapterData();
 }
-void default_update_adapter_maps(ProviderAgent& agent) { agent.updateAdapterMaps(); }
+void default_update_adapter_maps(ProviderAgent& agent) NRV_REQUIRES_DATA_LOCK { agent.updateAdapterMaps(); }
 void default_build_san_data(ProviderAgent& agent) { agent.buildSANData(); }
 void default_update_san_maps(ProviderAgent& agent) { agent.updateSANMaps(); }
-void default_publish_san_maps(ProviderAgent& agent) { agent.publishSANMaps(); }
-void default_release_diagnostic_jobs(ProviderAgent& agent) { agent.releaseDiagnosticJobs(); }
+void default_publish_san_maps(ProviderAgent& agent)
+    NRV_REQUIRES(ProviderAgent::m_SANMapsReadyMutex, ProviderAgent::m_DataMutex) { agent.publishSANMaps(); }
+void default_release_diagnostic_jobs(ProviderAgent& agent) NRV_REQUIRES_DATA_LOCK { agent.releaseDiagnosticJobs(); }
 
 constexpr Catalogue_Builders kDefaultBuilders = {default_build_adapter_data, default_update_adapter_maps,
                                                  default_build_san_data, default_update_san_maps,
@@ -106,6 +107,12 @@ void ProviderAgent::releaseRef() {
 
 // ---- construction ------------------------------------------------------------
 
+Mutex ProviderAgent::m_DataMutex;
+Plain_Mutex ProviderAgent::m_AdapterDataReadyMutex;
+Plain_Mutex ProviderAgent::m_AdapterMapsReadyMutex;
+Plain_Mutex ProviderAgent::m_SANMapsReadyMutex;
+Plain_Mutex ProviderAgent::m_BuildMutex;
+
 #define NRV_AGENT_INIT_MAP(C) , m_##C##_map(&C::static_meta_class)
 
 ProviderAgent::ProviderAgent(const Catalogue_Builders& builders)
@@ -137,9 +144,12 @@ void ProviderAgent::construct() {
     m_bRefreshAdapterData = settings.refreshAdapterData;
     m_bRefreshSANData = settings.refreshSANData;
 
-    if (getOSInformation(m_OSName, m_OSDistribution) != 0) NRV_LOG(NRV_ERR, "getOSInformation() failed");
     {
-      std::lock_guard<std::mutex> lock(m_BuildMutex);
+      Auto_Mutex data(m_DataMutex);
+      if (getOSInformation(m_OSName, m_OSDistribution) != 0) NRV_LOG(NRV_ERR, "getOSInformation() failed");
+    }
+    {
+      Unique_Lock lock(m_BuildMutex);
       m_LoadedTime = Datetime();
     }
 
@@ -154,7 +164,10 @@ void ProviderAgent::construct() {
     } else {
       m_pMethodWrapper = std::make_unique<NRV_MethodWrapper>();
     }
-    m_pData = std::make_unique<Data>();
+    {
+      Auto_Mutex data(m_DataMutex);
+      m_pData = std::make_unique<Data>();
+    }
 
     NRV_LOG(NRV_INFO, "Norvane Provider v%d.%d.%d-%d Loaded[%d]", kNrvVersion[0], kNrvVersion[1], kNrvVersion[2],
             kNrvVersion[3], static_cast<int>(::getpid()));
@@ -172,30 +185,33 @@ ProviderAgent::~ProviderAgent() { destruct(); }
 void ProviderAgent::destruct() {
   NRV_LOG(NRV_DBG, "Entering dtor ~ProviderAgent()");
   try {
+    Thread* fetch = nullptr;
     {
-      std::lock_guard<std::mutex> lock(m_BuildMutex);
+      Unique_Lock lock(m_BuildMutex);
       m_bIsLoaded = false;
       // A fetch that is running, or one that finished but was never joined,
       // is joined here.  Not under m_BuildMutex: the fetch thread takes it
-      // last thing before it ends.
+      // last thing before it ends.  With no provider left nobody else starts
+      // or joins it, and the fetch thread never touches its own handle.
       if (m_bIsDataFetchRunning) NRV_LOG(NRV_DBG, "PERF: Clearing the previous thread...with join");
+      if (m_DataFetchThread.joinable()) fetch = &m_DataFetchThread;
     }
-    if (m_DataFetchThread.joinable()) {
+    if (fetch != nullptr) {
       void* result = nullptr;
-      Thread::join(m_DataFetchThread, result);
+      Thread::join(*fetch, result);
     }
 
     NRV_LOG(NRV_DBG, "Deleting Data pointer");
     {
-      std::unique_lock<std::mutex> data_ready(m_AdapterDataReadyMutex);
+      Unique_Lock data_ready(m_AdapterDataReadyMutex);
       if (m_bIsAdapterDataBuilding) {
         NRV_LOG(NRV_DBG, "PERF: Waiting for m_bIsAdapterDataReady");
-        m_AdapterDataReadyCond.wait(data_ready, [this] { return !m_bIsAdapterDataBuilding; });
+        data_ready.wait(m_AdapterDataReadyCond, [this] { return !m_bIsAdapterDataBuilding; });
         NRV_LOG(NRV_DBG, "PERF: Woken up from wait for m_bIsAdapterDataReady");
       }
-      std::unique_lock<std::mutex> maps_ready(m_AdapterMapsReadyMutex);
-      m_AdapterMapsReadyCond.wait(maps_ready, [this] { return !m_bIsAdapterMapsUpdating; });
-      std::lock_guard<std::recursive_mutex> data(m_DataMutex);
+      Unique_Lock maps_ready(m_AdapterMapsReadyMutex);
+      maps_ready.wait(m_AdapterMapsReadyCond, [this] { return !m_bIsAdapterMapsUpdating; });
+      Auto_Mutex data(m_DataMutex);
 
       m_pData.reset();
       NRV_LOG(NRV_DBG, "MethodWrapper");

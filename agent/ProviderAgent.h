@@ -9,10 +9,14 @@
 //   the count to zero destroys the agent, joining its data-fetch thread first.
 // - Readers follow the reader contract: BuildCimpleInfo(), then one ready
 //   lock (waitForAdapterMaps or waitForSANMaps), then m_DataMutex while they
-//   clone instances out.  Nobody holds two ready locks except the data-fetch
-//   thread and the destructor, which nest m_AdapterDataReadyMutex,
-//   m_AdapterMapsReadyMutex, m_SANMapsReadyMutex, m_DataMutex in that order.
-//   m_BuildMutex is always taken alone.
+//   clone instances out.  Two ready locks are held by the data-fetch thread,
+//   the destructor and the readers of the refreshing classes (adapter data,
+//   then adapter maps).  The lock order is m_AdapterDataReadyMutex,
+//   m_AdapterMapsReadyMutex, m_SANMapsReadyMutex, m_DataMutex, then
+//   m_BuildMutex, which nothing is taken under; the annotations below state
+//   it and Clang's analysis checks it (tools/thread_safety.py).  The locks
+//   are static: there is one agent per process, and a service names its
+//   lock without naming the agent.
 // - The maps and m_pData are touched only under m_DataMutex.  The ready and
 //   busy flags change only under their own ready mutex (waiters re-test them
 //   in a loop, so a spurious wake never hands out a half-built catalogue).
@@ -27,13 +31,13 @@
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "agent/NrvConfigFile.h"
 #include "framework/Datetime.h"
 #include "framework/Instance_Map.h"
+#include "framework/Mutex.h"
 #include "framework/Thread.h"
 #include "logging/DeviceLog.h"
 #include "logging/NRV_CIMLogger.h"
@@ -105,35 +109,37 @@ class ProviderAgent {
   // Returns at once (0); readers then wait for the ready flag they need.
   int BuildCimpleInfo();
 
-  // Reader side of the contract.  Each answers the ready lock, held, once the
-  // flag is set; the caller then locks m_DataMutex and copies.  With `trace`
-  // the wait is logged ("PERF: Waiting for ...", "PERF: Woken up ...").
-  std::unique_lock<std::mutex> waitForAdapterData(bool trace = false);
+  // Reader side of the contract.  Each waits, with the caller's `lock` on its
+  // ready mutex, until the flag is set; the caller then locks m_DataMutex and
+  // copies.  With `trace` the wait is logged ("PERF: Waiting for ...",
+  // "PERF: Woken up ...").
+  void waitForAdapterData(Unique_Lock& lock, bool trace = false) NRV_REQUIRES(m_AdapterDataReadyMutex);
   // A caller that already holds the adapter-data ready lock says so
   // (`holdingDataReady`): it then waits for the maps only, not for a rebuild
   // asked for meanwhile, which cannot start while it holds that lock.
-  std::unique_lock<std::mutex> waitForAdapterMaps(bool trace = false, bool holdingDataReady = false);
-  std::unique_lock<std::mutex> waitForSANMaps();
+  void waitForAdapterMaps(Unique_Lock& lock, bool trace = false, bool holdingDataReady = false)
+      NRV_REQUIRES(m_AdapterMapsReadyMutex);
+  void waitForSANMaps(Unique_Lock& lock) NRV_REQUIRES(m_SANMapsReadyMutex);
   // A SAN reader calls this before BuildCimpleInfo: when the SAN maps are not
   // ready it asks the next fetch to build them.
   void requestSANData();
 
   void ClearMaps();
-  void clearAdapterMaps();
-  void clearSANMaps();
+  void clearAdapterMaps() NRV_REQUIRES(m_DataMutex);
+  void clearSANMaps() NRV_REQUIRES(m_DataMutex);
 
   // The catalogue builders (see Catalogue_Update.cpp); m_DataMutex held.
   // updateAdapterMaps answers 0, or 32769 when a failure ended the build
   // early (what was built stays; the fetch marks the maps ready either way).
-  int updateAdapterMaps();
+  int updateAdapterMaps() NRV_REQUIRES(m_DataMutex);
   // The SAN part, in the three steps of Catalogue_Builders: discovery and
   // building aside with no lock held, then the quick publication.
   void buildSANData();
   void updateSANMaps();
-  void publishSANMaps();
+  void publishSANMaps() NRV_REQUIRES(m_SANMapsReadyMutex, m_DataMutex);
   // Stops running diagnostic jobs (none can run yet: it does nothing); run by the destructor with
   // m_DataMutex held.
-  void releaseDiagnosticJobs();
+  void releaseDiagnosticJobs() NRV_REQUIRES(m_DataMutex);
 
   // Fill the driver-log holders from the system log.
   void logFCDriverEvents();
@@ -148,7 +154,7 @@ class ProviderAgent {
   std::atomic<int32_t> m_CacheTimeout{10};  // minutes
   std::atomic<bool> m_bIsLoaded{false};
 
-  std::unique_ptr<Data> m_pData;
+  std::unique_ptr<Data> m_pData NRV_GUARDED_BY(m_DataMutex);
   std::unique_ptr<NRV_MethodWrapper> m_pMethodWrapper;
 
   NRV_FileLogger m_FileLogger;
@@ -159,32 +165,35 @@ class ProviderAgent {
 
   // Guards m_pData and every map.  Recursive so that a method holding it for
   // the whole call may use helpers that lock it again.
-  std::recursive_mutex m_DataMutex;
+  static Mutex m_DataMutex NRV_ACQUIRED_AFTER(m_AdapterDataReadyMutex, m_AdapterMapsReadyMutex,
+                                              m_SANMapsReadyMutex);
 
+  // The ready and busy flags are set under their ready mutex; the data-fetch
+  // thread, their one writer, also reads them without it.
   std::atomic<bool> m_bIsAdapterDataReady{false};
   std::atomic<bool> m_bIsAdapterDataBuilding{false};
-  std::mutex m_AdapterDataReadyMutex;
+  static Plain_Mutex m_AdapterDataReadyMutex;
   std::condition_variable m_AdapterDataReadyCond;
 
   std::atomic<bool> m_bIsAdapterMapsReady{false};
   std::atomic<bool> m_bIsAdapterMapsUpdating{false};
-  std::mutex m_AdapterMapsReadyMutex;
+  static Plain_Mutex m_AdapterMapsReadyMutex NRV_ACQUIRED_AFTER(m_AdapterDataReadyMutex);
   std::condition_variable m_AdapterMapsReadyCond;
 
   std::atomic<bool> m_bIsSANMapsReady{false};
   std::atomic<bool> m_bIsSANMapsUpdating{false};
-  std::mutex m_SANMapsReadyMutex;
+  static Plain_Mutex m_SANMapsReadyMutex NRV_ACQUIRED_AFTER(m_AdapterDataReadyMutex, m_AdapterMapsReadyMutex);
   std::condition_variable m_SANMapsReadyCond;
 
-  // Written at construction and by the host-system builder (m_DataMutex held).
-  std::string m_OSName;
-  std::string m_OSDistribution;
-  std::string m_HostName;
-  std::string m_HostIPAddress;
+  // Written at construction and by the host-system builder.
+  std::string m_OSName NRV_GUARDED_BY(m_DataMutex);
+  std::string m_OSDistribution NRV_GUARDED_BY(m_DataMutex);
+  std::string m_HostName NRV_GUARDED_BY(m_DataMutex);
+  std::string m_HostIPAddress NRV_GUARDED_BY(m_DataMutex);
 
   // The catalogue: m_<Class>_map for every provider class (the host system
   // and chassis among them).  The maps own their instances; hand out clones only.
-#define NRV_AGENT_DECLARE_MAP(C) Instance_Map m_##C##_map;
+#define NRV_AGENT_DECLARE_MAP(C) Instance_Map m_##C##_map NRV_GUARDED_BY(m_DataMutex);
   NRV_FOR_EACH_PROVIDER_CLASS(NRV_AGENT_DECLARE_MAP)
 #undef NRV_AGENT_DECLARE_MAP
 
@@ -192,9 +201,11 @@ class ProviderAgent {
   DeviceLog m_NICDriverLog{kNrvDriverLogLines};
   DeviceLog m_ISCSIDriverLog{kNrvDriverLogLines};
 
-  Datetime m_LoadedTime;  // guarded by m_BuildMutex; zero interval until a fetch ends
-  Thread m_DataFetchThread;  // started and joined under m_BuildMutex only
-  std::mutex m_BuildMutex;
+  Datetime m_LoadedTime NRV_GUARDED_BY(m_BuildMutex);  // zero interval until a fetch ends
+  Thread m_DataFetchThread NRV_GUARDED_BY(m_BuildMutex);
+  // Taken last: BuildCimpleInfo may run with m_DataMutex held (a method that
+  // changed the adapter), never a fetch step with m_BuildMutex held.
+  static Plain_Mutex m_BuildMutex NRV_ACQUIRED_AFTER(m_DataMutex);
   // Changed under m_BuildMutex; waiting readers read it without (a reader
   // never takes m_BuildMutex inside a ready lock).
   std::atomic<bool> m_bIsDataFetchRunning{false};
@@ -211,10 +222,9 @@ class ProviderAgent {
   void construct();
   void destruct();
 
-  // m_BuildMutex held.
-  bool isCacheTimedOut();
+  bool isCacheTimedOut() NRV_REQUIRES(m_BuildMutex);
   // Starts the fetch thread; false when no thread could be made.
-  bool startDataFetch();
+  bool startDataFetch() NRV_REQUIRES(m_BuildMutex);
   static void* DataFetch_Handler(void* agent);
   void runDataFetch();
   void buildAdapterPart();
@@ -229,3 +239,7 @@ class ProviderAgent {
 };
 
 }  // namespace cimple
+
+// The contract of every catalogue builder and of every function that reads or
+// changes the maps: the agent's m_DataMutex is held.
+#define NRV_REQUIRES_DATA_LOCK NRV_REQUIRES(::cimple::ProviderAgent::m_DataMutex)

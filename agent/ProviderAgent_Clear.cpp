@@ -52,7 +52,7 @@ constexpr Map_Group kAdapterGroups[] = {
     group("Clearing NRVTAVO iSCSI maps", kIscsiMaps, "Done with Clearing iSCSI maps"),
 };
 
-void clear_group(ProviderAgent& agent, const Map_Group& g) {
+void clear_group(ProviderAgent& agent, const Map_Group& g) NRV_REQUIRES(ProviderAgent::m_DataMutex) {
   if (g.before) NRV_LOG(NRV_DBG, "%s", g.before);
   for (const Map_Member* m = g.begin; m != g.end; ++m) (agent.*(*m)).clear();
   if (g.after) NRV_LOG(NRV_DBG, "%s", g.after);
@@ -63,11 +63,13 @@ void clear_group(ProviderAgent& agent, const Map_Group& g) {
 void ProviderAgent::ClearMaps() {
   NRV_LOG(NRV_DBG, "Entered ClearMaps()");
   {
-    std::lock_guard<std::mutex> maps_ready(m_AdapterMapsReadyMutex);
+    Unique_Lock maps_ready(m_AdapterMapsReadyMutex);
+    Auto_Mutex data(m_DataMutex);
     clearAdapterMaps();
   }
   {
-    std::lock_guard<std::mutex> san_ready(m_SANMapsReadyMutex);
+    Unique_Lock san_ready(m_SANMapsReadyMutex);
+    Auto_Mutex data(m_DataMutex);
     clearSANMaps();
   }
   NRV_LOG(NRV_DBG, "Exiting ClearMaps()");

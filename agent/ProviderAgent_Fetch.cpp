@@ -26,13 +26,14 @@ constexpr std::chrono::milliseconds kFetchRecheck{200};
 // will do it (`pending`): a client that changed the adapter must not read the
 // catalogue from before its change.  The fetch thread's own waits pass no
 // `pending`, since the request may be its own next pass.
-void wait_for(std::unique_lock<std::mutex>& lock, std::condition_variable& cond, const std::atomic<bool>& flag,
+// The caller holds `lock` on the flag's ready mutex.
+void wait_for(Unique_Lock& lock, std::condition_variable& cond, const std::atomic<bool>& flag,
               const std::atomic<bool>& fetching, const std::atomic<bool>* pending = nullptr,
               const char* waiting = nullptr, const char* woken = nullptr) {
   const auto due = [&] { return !flag || (pending != nullptr && *pending); };
   if (!due()) return;
   if (waiting) NRV_LOG(NRV_DBG, "%s", waiting);
-  while (due() && fetching) cond.wait_for(lock, kFetchRecheck);
+  while (due() && fetching) lock.wait_for(cond, kFetchRecheck);
   if (woken) NRV_LOG(NRV_DBG, "%s", woken);
 }
 
@@ -42,33 +43,27 @@ constexpr uint64_t kUsecPerMinute = 60000000ULL;
 
 // ---- reader side ---------------------------------------------------------------
 
-std::unique_lock<std::mutex> ProviderAgent::waitForAdapterData(bool trace) {
-  std::unique_lock<std::mutex> lock(m_AdapterDataReadyMutex);
+void ProviderAgent::waitForAdapterData(Unique_Lock& lock, bool trace) {
   wait_for(lock, m_AdapterDataReadyCond, m_bIsAdapterDataReady, m_bIsDataFetchRunning, &m_bBuildAdapterData,
            trace ? "PERF: Waiting for m_AdapterDataReadyMutex" : nullptr,
            trace ? "PERF: Woken up from wait for m_AdapterDataReadyMutex" : nullptr);
-  return lock;
 }
 
-std::unique_lock<std::mutex> ProviderAgent::waitForAdapterMaps(bool trace, bool holdingDataReady) {
-  std::unique_lock<std::mutex> lock(m_AdapterMapsReadyMutex);
+void ProviderAgent::waitForAdapterMaps(Unique_Lock& lock, bool trace, bool holdingDataReady) {
   // A caller holding the adapter-data ready lock keeps any new rebuild from
   // starting, so it must not wait for one.
   wait_for(lock, m_AdapterMapsReadyCond, m_bIsAdapterMapsReady, m_bIsDataFetchRunning,
            holdingDataReady ? nullptr : &m_bBuildAdapterData,
            trace ? "PERF: Waiting for m_AdapterMapsReadyMutex" : nullptr,
            trace ? "PERF: Woken up from wait for m_AdapterMapsReadyMutex" : nullptr);
-  return lock;
 }
 
-std::unique_lock<std::mutex> ProviderAgent::waitForSANMaps() {
-  std::unique_lock<std::mutex> lock(m_SANMapsReadyMutex);
+void ProviderAgent::waitForSANMaps(Unique_Lock& lock) {
   wait_for(lock, m_SANMapsReadyCond, m_bIsSANMapsReady, m_bIsDataFetchRunning, &m_bBuildSANData);
-  return lock;
 }
 
 void ProviderAgent::requestSANData() {
-  std::lock_guard<std::mutex> lock(m_SANMapsReadyMutex);
+  Unique_Lock lock(m_SANMapsReadyMutex);
   if (!m_bIsSANMapsReady) m_bBuildSANData = true;
 }
 
@@ -94,7 +89,7 @@ int ProviderAgent::BuildCimpleInfo() {
   if (!m_bIsLoaded)
     NRV_LOG(NRV_DBG, "Norvane Provider dependent library load has failed..do nothing is the only option");
 
-  std::unique_lock<std::mutex> build(m_BuildMutex);
+  Unique_Lock build(m_BuildMutex);
   const bool timed_out = isCacheTimedOut();
   if (!timed_out && !m_bBuildAdapterData && !m_bBuildSANData) {
     NRV_LOG(NRV_DBG, "PERF: ---No timeout BuildCimpleInfo END---");
@@ -151,12 +146,12 @@ void ProviderAgent::runDataFetch() {
     // already satisfied is dropped; not one that came with a change of the
     // adapter (a service's), which this pass may have scanned before the change.
     {
-      std::lock_guard<std::mutex> san(m_SANMapsReadyMutex);
+      Unique_Lock san(m_SANMapsReadyMutex);
       if (m_bIsSANMapsReady && !m_bBuildAdapterData) m_bBuildSANData = false;
     }
     // A change made while this pass ran (a service asking for a rebuild) is
     // served by one more pass, for the same reason.
-    std::lock_guard<std::mutex> build(m_BuildMutex);
+    Unique_Lock build(m_BuildMutex);
     if ((m_bBuildSANData || m_bBuildAdapterData) && m_bIsLoaded) continue;
     m_bIsDataFetchRunning = false;
     m_LoadedTime = Datetime::now();
@@ -179,16 +174,16 @@ void ProviderAgent::runStep(void (*step)(ProviderAgent&), const char* name) {
 void ProviderAgent::buildAdapterPart() {
   NRV_LOG(NRV_DBG, "PERF: Building Adapter Data...");
   {
-    std::lock_guard<std::mutex> data_ready(m_AdapterDataReadyMutex);
+    Unique_Lock data_ready(m_AdapterDataReadyMutex);
     m_bBuildAdapterData = false;
     m_bIsAdapterDataReady = false;
     {
-      std::lock_guard<std::mutex> maps_ready(m_AdapterMapsReadyMutex);
+      Unique_Lock maps_ready(m_AdapterMapsReadyMutex);
       m_bIsAdapterMapsReady = false;
     }
     m_bIsAdapterDataBuilding = true;
     if (m_bIsLoaded) {
-      std::lock_guard<std::recursive_mutex> data(m_DataMutex);
+      Auto_Mutex data(m_DataMutex);
       runStep(m_Builders.build_adapter_data, "buildAdapterData");
     }
     m_bIsAdapterDataReady = true;
@@ -196,14 +191,14 @@ void ProviderAgent::buildAdapterPart() {
     m_AdapterDataReadyCond.notify_all();
   }
   {
-    std::lock_guard<std::mutex> san_ready(m_SANMapsReadyMutex);
+    Unique_Lock san_ready(m_SANMapsReadyMutex);
     m_bIsSANMapsReady = false;
   }
-  std::lock_guard<std::mutex> maps_ready(m_AdapterMapsReadyMutex);
+  Unique_Lock maps_ready(m_AdapterMapsReadyMutex);
   m_bIsAdapterMapsUpdating = true;
   if (m_bIsLoaded) {
     NRV_LOG(NRV_DBG, "PERF: Updating Adapter Maps...");
-    std::lock_guard<std::recursive_mutex> data(m_DataMutex);
+    Auto_Mutex data(m_DataMutex);
     runStep(m_Builders.update_adapter_maps, "updateAdapterMaps");
   }
   m_bIsAdapterMapsReady = true;
@@ -217,10 +212,10 @@ void ProviderAgent::buildAdapterPart() {
 // publication holds m_SANMapsReadyMutex and m_DataMutex, for a swap of maps.
 void ProviderAgent::buildSANPart() {
   {
-    std::unique_lock<std::mutex> data_ready(m_AdapterDataReadyMutex);
+    Unique_Lock data_ready(m_AdapterDataReadyMutex);
     m_bBuildSANData = false;
     {
-      std::lock_guard<std::mutex> san_ready(m_SANMapsReadyMutex);
+      Unique_Lock san_ready(m_SANMapsReadyMutex);
       m_bIsSANMapsReady = false;
     }
     wait_for(data_ready, m_AdapterDataReadyCond, m_bIsAdapterDataReady, m_bIsDataFetchRunning);
@@ -230,11 +225,11 @@ void ProviderAgent::buildSANPart() {
     runStep(m_Builders.build_san_data, "buildSANData");
   }
   {
-    std::unique_lock<std::mutex> maps_ready(m_AdapterMapsReadyMutex);
+    Unique_Lock maps_ready(m_AdapterMapsReadyMutex);
     wait_for(maps_ready, m_AdapterMapsReadyCond, m_bIsAdapterMapsReady, m_bIsDataFetchRunning);
   }
   {
-    std::lock_guard<std::mutex> san_ready(m_SANMapsReadyMutex);
+    Unique_Lock san_ready(m_SANMapsReadyMutex);
     m_bIsSANMapsUpdating = true;
   }
   if (m_bIsLoaded) {
@@ -242,9 +237,9 @@ void ProviderAgent::buildSANPart() {
     runStep(m_Builders.update_san_maps, "updateSANMaps");
   }
   {
-    std::lock_guard<std::mutex> san_ready(m_SANMapsReadyMutex);
+    Unique_Lock san_ready(m_SANMapsReadyMutex);
     if (m_bIsLoaded) {
-      std::lock_guard<std::recursive_mutex> data(m_DataMutex);
+      Auto_Mutex data(m_DataMutex);
       runStep(m_Builders.publish_san_maps, "publishSANMaps");
     }
     m_bIsSANMapsReady = true;

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace cimple {
+#include "agent/ProviderAgent.h"
 
-class ProviderAgent;
+namespace cimple {
 
 // One published setting; its position in kProviderConfigRows is its identity.
 struct Provider_Config_Row {
@@ -22,6 +22,6 @@ extern const Provider_Config_Row kProviderConfigRows[3];
 // Inserts the three instances, in their fixed order, from the agent's
 // configuration.  m_DataMutex held.  False (after "Insert Failed : ..." at
 // NRV_CRIT) when the map refuses one; the refused instance is destroyed.
-bool insertProviderConfigSettings(ProviderAgent& agent);
+bool insertProviderConfigSettings(ProviderAgent& agent) NRV_REQUIRES_DATA_LOCK;
 
 }  // namespace cimple

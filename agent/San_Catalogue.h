@@ -55,7 +55,7 @@ class San_Anchors {
 std::string iscsi_tcp_element_name(const std::string& port_name);
 
 // m_DataMutex held.  The iSCSI anchors of the scan's iSCSI ports.
-std::unique_ptr<San_Anchors> collect_san_anchors(ProviderAgent& agent, const San_Scan& scan);
+std::unique_ptr<San_Anchors> collect_san_anchors(ProviderAgent& agent, const San_Scan& scan) NRV_REQUIRES_DATA_LOCK;
 
 // One SAN rebuild between its steps: the scan, and the maps built from it
 // (which hold the previous catalogue once published).

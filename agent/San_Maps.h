@@ -8,13 +8,12 @@
 // outside every lock.
 #pragma once
 
+#include "agent/ProviderAgent.h"
 #include "schema/ProviderClasses.h"
 #include "framework/Instance_Map.h"
 #include "schema/Classes.h"
 
 namespace cimple {
-
-class ProviderAgent;
 
 struct San_Maps {
 #define NRV_SAN_STAGING_MAP(C) Instance_Map m_##C##_map{&C::static_meta_class};
@@ -36,6 +35,6 @@ NRV_FOR_EACH_SAN_CATALOGUE_CLASS(NRV_SAN_MAP_OF)
 
 // Exchanges every staging map with the agent's; m_SANMapsReadyMutex and
 // m_DataMutex held.
-void publish_san_maps(ProviderAgent& agent, San_Maps& maps);
+void publish_san_maps(ProviderAgent& agent, San_Maps& maps) NRV_REQUIRES_DATA_LOCK;
 
 }  // namespace cimple

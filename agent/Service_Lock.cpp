@@ -11,17 +11,21 @@ namespace {
 ProviderAgent& ready_agent() {
   ProviderAgent& agent = *ProviderAgent::getInstance();
   agent.BuildCimpleInfo();
-  agent.waitForAdapterData(true).unlock();
-  agent.waitForAdapterMaps(true).unlock();
+  {
+    Unique_Lock data_ready(ProviderAgent::m_AdapterDataReadyMutex);
+    agent.waitForAdapterData(data_ready, true);
+  }
+  Unique_Lock maps_ready(ProviderAgent::m_AdapterMapsReadyMutex);
+  agent.waitForAdapterMaps(maps_ready, true);
   return agent;
 }
 
 }  // namespace
 
-Service_Lock::Service_Lock() : agent_(ready_agent()), data_(agent_.m_DataMutex) {}
+Service_Lock::Service_Lock() : agent_(ready_agent()) { ProviderAgent::m_DataMutex.lock(); }
 
 Service_Lock::~Service_Lock() {
-  data_.unlock();
+  ProviderAgent::m_DataMutex.unlock();
   if (!rebuild_) return;
   // Readers wait while these requests stand and a fetch serves them, so none
   // reads the catalogue from before the change; a fetch already running

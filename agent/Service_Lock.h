@@ -14,27 +14,34 @@
 // or after the lock is gone, never while holding it.  Instances reached
 // through the lock belong to the catalogue: change them in place, never keep
 // them past the lock's life.
+//
+// To Clang's thread-safety analysis a Service_Lock is a guard of
+// ProviderAgent::m_DataMutex: a method body that constructs one may call
+// whatever needs that lock.  A helper handed the lock reaches the agent
+// through agent(), map() or find(), which check at run time that the lock
+// is held and tell the analysis so.
 #pragma once
-
-#include <mutex>
 
 #include "agent/Catalogue_Maps.h"
 
 namespace cimple {
 
-class Service_Lock {
+class NRV_SCOPED_CAPABILITY Service_Lock {
  public:
-  Service_Lock();
+  Service_Lock() NRV_ACQUIRE(ProviderAgent::m_DataMutex);
   Service_Lock(const Service_Lock&) = delete;
   Service_Lock& operator=(const Service_Lock&) = delete;
   // Releases m_DataMutex, then starts the rebuild asked for with rebuild().
-  ~Service_Lock();
+  ~Service_Lock() NRV_RELEASE();
 
-  ProviderAgent& agent() const { return agent_; }
+  ProviderAgent& agent() const NRV_ASSERT_CAPABILITY(ProviderAgent::m_DataMutex) {
+    ProviderAgent::m_DataMutex.assert_held();
+    return agent_;
+  }
 
   template <class C>
   Instance_Map& map() const {
-    return agent_map<C>(agent_);
+    return agent_map<C>(agent());
   }
   // The entry of C's map whose keys equal those of `keys`, or null (also for
   // a null `keys` or one of another class).
@@ -55,7 +62,6 @@ class Service_Lock {
 
  private:
   ProviderAgent& agent_;
-  std::unique_lock<std::recursive_mutex> data_;
   mutable bool rebuild_ = false;
   mutable bool rebuild_san_ = false;
 };

@@ -180,7 +180,7 @@ bool refresh_ethernet_port(NRVTAVO_EthernetPort* port) {
 // Runs `each(port)` for every port of every FCoE adapter; false at the first
 // port for which it answers false.
 template <class F>
-bool for_each_fcoe_port(ProviderAgent& agent, const char* skip_text, F&& each) {
+bool for_each_fcoe_port(ProviderAgent& agent, const char* skip_text, F&& each) NRV_REQUIRES_DATA_LOCK {
   if (!agent.m_pData) return true;
   for (const auto& adapter : agent.m_pData->getAdapters()) {
     if (adapter->getAdapterType() != kFCoEAdapterType) {
@@ -302,7 +302,7 @@ void update_current_values(Instance_Map& map, const std::vector<RM_DRIVER_PARAM>
   }
 }
 
-bool refresh_driver_parameters(ProviderAgent& agent, const Port& port, bool global) {
+bool refresh_driver_parameters(ProviderAgent& agent, const Port& port, bool global) NRV_REQUIRES_DATA_LOCK {
   HBA_NAME handle{};
   if (!handle_of(String(port.getPortName()), handle)) return false;
   std::vector<RM_DRIVER_PARAM> records;
@@ -348,7 +348,7 @@ void UpdateFCoEPortStatus(ProviderAgent& agent) {
   if (!pass_due(kFCoEPort)) return;
   NRV_LOG(NRV_DBG, "PERF: update driver map");
   Instance_Map& ports = agent.m_NRVTAVO_FCPort_map;
-  const bool ok = for_each_fcoe_port(agent, kSkipFCoE, [&](const Port& data_port) {
+  const bool ok = for_each_fcoe_port(agent, kSkipFCoE, [&](const Port& data_port) NRV_REQUIRES_DATA_LOCK {
     for (size_t i = 0; i < ports.size(); ++i) {
       auto* port = at<NRVTAVO_FCPort>(ports, i);
       if (port && port->DeviceID.value == data_port.getPortName().c_str()) return refresh_fc_port(port, data_port);
@@ -365,7 +365,7 @@ void GetFCoEPortStats(ProviderAgent& agent) {
   if (!pass_due(kFCoEStats)) return;
   Instance_Map& statistics = agent.m_NRVTAVO_FCPortStatistics_map;
   NRV_LOG(NRV_DBG, "GetFCoEPortStats(): Update");
-  const bool ok = for_each_fcoe_port(agent, kSkipFCoE, [&](Port& port) {
+  const bool ok = for_each_fcoe_port(agent, kSkipFCoE, [&](Port& port) NRV_REQUIRES_DATA_LOCK {
     NRVTAVO_FCPortStatistics* stats = nullptr;
     for (size_t i = 0; i < statistics.size() && stats == nullptr; ++i) {
       auto* candidate = at<NRVTAVO_FCPortStatistics>(statistics, i);
@@ -426,7 +426,8 @@ void UpdatePhyLinkDownReason(ProviderAgent& agent) {
 void UpdateDriverParameters(ProviderAgent& agent) {
   if (!pass_due(kDriver)) return;
   bool global_done = false;
-  for_each_fcoe_port(agent, "Skippping Adapter [%s] -- not an FCoE Adapter", [&](const Port& port) {
+  for_each_fcoe_port(agent, "Skippping Adapter [%s] -- not an FCoE Adapter",
+                     [&](const Port& port) NRV_REQUIRES_DATA_LOCK {
     if (!global_done) global_done = refresh_driver_parameters(agent, port, true);
     return refresh_driver_parameters(agent, port, false);
   });

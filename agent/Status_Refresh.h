@@ -12,22 +12,22 @@
 // value); nothing is reported to the caller.  None throws.
 #pragma once
 
+#include "agent/ProviderAgent.h"
+
 namespace cimple {
 
-class ProviderAgent;
-
 // Interval 10 s: state, enabled state and speeds of every Ethernet port.
-void UpdateEthernetPortStatus(ProviderAgent& agent);
+void UpdateEthernetPortStatus(ProviderAgent& agent) NRV_REQUIRES_DATA_LOCK;
 // Interval 10 s: state, port type and speeds of every FC port of an FCoE adapter.
-void UpdateFCoEPortStatus(ProviderAgent& agent);
+void UpdateFCoEPortStatus(ProviderAgent& agent) NRV_REQUIRES_DATA_LOCK;
 // Interval 10 s: the counters of every FCoE port's statistics instance.
-void GetFCoEPortStats(ProviderAgent& agent);
+void GetFCoEPortStats(ProviderAgent& agent) NRV_REQUIRES_DATA_LOCK;
 // Interval 10 s: BoardTemperature of every card.
-void UpdateBoardTemp(ProviderAgent& agent);
+void UpdateBoardTemp(ProviderAgent& agent) NRV_REQUIRES_DATA_LOCK;
 // Interval 5 s: PhyLinkDownReason of every port controller.
-void UpdatePhyLinkDownReason(ProviderAgent& agent);
+void UpdatePhyLinkDownReason(ProviderAgent& agent) NRV_REQUIRES_DATA_LOCK;
 // Interval 5 s: the current global and local FCoE driver parameters.
-void UpdateDriverParameters(ProviderAgent& agent);
+void UpdateDriverParameters(ProviderAgent& agent) NRV_REQUIRES_DATA_LOCK;
 
 // Forgets every last-refresh time, so that the next call of each refreshes
 // (a new agent starts with fresh values).

@@ -33,7 +33,7 @@ class Refresh_Provider : public Catalogue_Provider<C> {
  private:
   static constexpr const char* kSource = "Refresh_Provider.h";
   static Status_Refresh refresh() {
-    static std::recursive_mutex own;  // lives until the module is unloaded, after its last request
+    static Mutex own;  // lives until the module is unloaded, after its last request
     return Status_Refresh{Refresh, &own};
   }
 };

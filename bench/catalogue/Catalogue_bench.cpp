@@ -40,7 +40,7 @@ size_t physical_ports(ProviderAgent& agent) {
 
 void BM_AdapterRebuild(benchmark::State& state) {
   ProviderAgent& agent = *ProviderAgent::getInstance();
-  std::lock_guard<std::recursive_mutex> data(agent.m_DataMutex);
+  Auto_Mutex data(ProviderAgent::m_DataMutex);
   size_t heap_before = 0;
   for (auto _ : state) {
     state.PauseTiming();

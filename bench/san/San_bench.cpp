@@ -26,8 +26,8 @@ size_t san_rebuild(ProviderAgent& agent) {
   const size_t units = agent.m_SANRebuild->scan.logical_units();
   agent.updateSANMaps();
   {
-    std::lock_guard<std::mutex> san_ready(agent.m_SANMapsReadyMutex);
-    std::lock_guard<std::recursive_mutex> data(agent.m_DataMutex);
+    Unique_Lock san_ready(ProviderAgent::m_SANMapsReadyMutex);
+    Auto_Mutex data(ProviderAgent::m_DataMutex);
     agent.publishSANMaps();
   }
   agent.m_SANRebuild.reset();
@@ -45,7 +45,7 @@ size_t san_instances(ProviderAgent& agent) {
 void BM_SanRebuild(benchmark::State& state) {
   ProviderAgent& agent = *ProviderAgent::getInstance();
   {
-    std::lock_guard<std::recursive_mutex> data(agent.m_DataMutex);
+    Auto_Mutex data(ProviderAgent::m_DataMutex);
     agent.m_pData->buildAdapterData();
     agent.updateAdapterMaps();
   }

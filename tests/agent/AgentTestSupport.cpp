@@ -136,7 +136,7 @@ namespace {
 
 String generation_tag(int generation) { return String("gen-" + std::to_string(generation)); }
 
-void fill_chips(ProviderAgent& agent, int generation) {
+void fill_chips(ProviderAgent& agent, int generation) NRV_REQUIRES_DATA_LOCK {
   for (int i = 0; i < FakeCatalogue::get().chips; ++i) {
     NRVTAVO_Chip* chip = NRVTAVO_Chip::create();
     chip->CreationClassName.set("NRVTAVO_Chip");
@@ -147,7 +147,7 @@ void fill_chips(ProviderAgent& agent, int generation) {
   }
 }
 
-void fill_disks(ProviderAgent& agent, int generation) {
+void fill_disks(ProviderAgent& agent, int generation) NRV_REQUIRES_DATA_LOCK {
   for (int i = 0; i < FakeCatalogue::get().disks; ++i) {
     NRVTAVO_LogicalDisk* disk = NRVTAVO_LogicalDisk::create();
     disk->SystemCreationClassName.set("CIM_ComputerSystem");
@@ -167,7 +167,7 @@ void fake_build_adapter_data(ProviderAgent&) {
   NRV_LOG(NRV_DBG, "fake: adapter data built");
 }
 
-void fake_update_adapter_maps(ProviderAgent& agent) {
+void fake_update_adapter_maps(ProviderAgent& agent) NRV_REQUIRES_DATA_LOCK {
   FakeCatalogue& fake = FakeCatalogue::get();
   agent.clearAdapterMaps();
   fill_chips(agent, ++fake.generation);
@@ -181,7 +181,7 @@ void fake_build_san_data(ProviderAgent&) {
   ++fake.sanDataBuilds;
 }
 
-void fake_update_san_maps(ProviderAgent& agent) {
+void fake_update_san_maps(ProviderAgent& agent) NRV_REQUIRES_DATA_LOCK {
   FakeCatalogue& fake = FakeCatalogue::get();
   agent.clearSANMaps();
   fill_disks(agent, ++fake.generation);
@@ -214,7 +214,7 @@ Catalogue_Builders FakeCatalogue::builders() {
 void wait_fetch_idle(ProviderAgent& agent) {
   for (;;) {
     {
-      std::lock_guard<std::mutex> lock(agent.m_BuildMutex);
+      Unique_Lock lock(ProviderAgent::m_BuildMutex);
       if (!agent.m_bIsDataFetchRunning) return;
     }
     std::this_thread::yield();

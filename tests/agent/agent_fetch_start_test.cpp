@@ -52,7 +52,7 @@ TEST_F(FetchStartTest, AFetchThatCannotStartIsLeftForTheNextRequest) {
     Hang_Guard guard("a request whose fetch cannot start");
     // As a method that changed the adapter does: m_DataMutex held.
     {
-      std::lock_guard<std::recursive_mutex> data(agent.m_DataMutex);
+      Auto_Mutex data(ProviderAgent::m_DataMutex);
       EXPECT_EQ(agent.BuildCimpleInfo(), 0);
     }
     EXPECT_EQ(fake.adapterDataBuilds, 0) << "the fetch ran on the caller's thread";

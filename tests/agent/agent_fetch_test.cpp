@@ -29,7 +29,7 @@ struct Bound_Map {
   const Meta_Class* own_class;
 };
 
-std::vector<Bound_Map> every_map(ProviderAgent& agent) {
+std::vector<Bound_Map> every_map(ProviderAgent& agent) NRV_REQUIRES_DATA_LOCK {
 #define NRV_TEST_BOUND_MAP(C) {#C, &agent_map<C>(agent), &C::static_meta_class},
   return {NRV_FOR_EACH_PROVIDER_CLASS(NRV_TEST_BOUND_MAP)};
 #undef NRV_TEST_BOUND_MAP
@@ -49,7 +49,7 @@ class FetchTest : public AgentTest {
 
   // Pretends the last fetch ended `minutes` ago.
   static void age_catalogue(ProviderAgent& agent, uint64_t minutes) {
-    std::lock_guard<std::mutex> lock(agent.m_BuildMutex);
+    Unique_Lock lock(ProviderAgent::m_BuildMutex);
     const Datetime now = Datetime::now();
     agent.m_LoadedTime = Datetime::timestamp(now.usec() - minutes * 60000000ULL, now.utc_offset());
   }
@@ -83,6 +83,7 @@ TEST_F(FetchTest, TheFirstReadFetchesBothPartsAndWaitsForThem) {
   EXPECT_EQ(fake.sanMapUpdates, 1);
   EXPECT_TRUE(agent.m_bIsSANMapsReady);
   EXPECT_FALSE(agent.m_bBuildAdapterData);
+  Unique_Lock build(ProviderAgent::m_BuildMutex);
   EXPECT_FALSE(agent.m_LoadedTime == Datetime());
 }
 
@@ -189,14 +190,18 @@ TEST_F(FetchTest, ClearingEmptiesTheGroupsAndKeepsTheSurvivors) {
 #define NRV_TEST_SURVIVOR(C) survivors.insert(#C);
   NRV_SURVIVOR_MAPS(NRV_TEST_SURVIVOR)
 #undef NRV_TEST_SURVIVOR
-  const std::vector<Bound_Map> maps = every_map(agent);
+  std::vector<Bound_Map> maps;
   {
-    std::lock_guard<std::recursive_mutex> data(agent.m_DataMutex);
+    Auto_Mutex data(ProviderAgent::m_DataMutex);
+    maps = every_map(agent);
     for (const Bound_Map& m : maps) ASSERT_GE(m.map->insert(create(m.own_class, false)), 0) << m.name;
   }
   capture.reset();
   agent.ClearMaps();
-  for (const Bound_Map& m : maps) EXPECT_EQ(m.map->size(), survivors.count(m.name)) << m.name;
+  {
+    Auto_Mutex data(ProviderAgent::m_DataMutex);
+    for (const Bound_Map& m : maps) EXPECT_EQ(m.map->size(), survivors.count(m.name)) << m.name;
+  }
   EXPECT_TRUE(survivors.count("NRVTAVO_ConcreteJob"));
   EXPECT_TRUE(survivors.count("NRVTAVO_iSCSISettingService"));
 
@@ -217,7 +222,10 @@ TEST_F(FetchTest, ClearingEmptiesTheGroupsAndKeepsTheSurvivors) {
 // Every class has its map, bound by class; SAN classes read the SAN catalogue.
 TEST_F(FetchTest, EveryProviderClassHasItsOwnMap) {
   ProviderAgent& agent = start();
-  for (const Bound_Map& m : every_map(agent)) EXPECT_EQ(m.map->meta_class(), m.own_class) << m.name;
+  {
+    Auto_Mutex data(ProviderAgent::m_DataMutex);
+    for (const Bound_Map& m : every_map(agent)) EXPECT_EQ(m.map->meta_class(), m.own_class) << m.name;
+  }
   EXPECT_EQ(catalogue_of<NRVTAVO_LogicalDisk>, Catalogue::SAN);
   EXPECT_EQ(catalogue_of<NRVTAVO_iSCSISession>, Catalogue::SAN);
   EXPECT_EQ(catalogue_of<NRVTAVO_HostedISCSIAccesspoint>, Catalogue::SAN);

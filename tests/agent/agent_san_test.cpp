@@ -87,7 +87,7 @@ void check_target_removed(ProviderAgent& agent, const LogCapture&) {
   EXPECT_EQ(count<NRVTAVO_iSCSISession>(agent), 3u);
   EXPECT_EQ(count<NRVTAVO_iSCSIConnection>(agent), 4u);
   EXPECT_EQ(count<NRVTAVO_iSCSITargetProtocolEndpoint>(agent), 3u);
-  std::lock_guard<std::recursive_mutex> data(agent.m_DataMutex);
+  Auto_Mutex data(ProviderAgent::m_DataMutex);
   const Instance_Map& targets = agent.m_NRVTAVO_iSCSITargetProtocolEndpoint_map;
   for (size_t i = 0; i < targets.size(); ++i)
     EXPECT_NE(static_cast<const NRVTAVO_iSCSITargetProtocolEndpoint*>(targets[i])->Identifier.value.str(),

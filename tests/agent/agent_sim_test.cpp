@@ -38,7 +38,7 @@ TEST(AgentSimTest, BuildsTheCatalogueFromTheSimulatedSite) {
   EXPECT_EQ(disk->enumerate(disks), ENUM_INSTANCES_OK);
   wait_fetch_idle(agent);
   {
-    std::lock_guard<std::recursive_mutex> data(agent.m_DataMutex);
+    Auto_Mutex data(ProviderAgent::m_DataMutex);
     ASSERT_NE(agent.m_pData, nullptr);
     EXPECT_GT(agent.m_pData->getAdapterCount(), 0u);
   }
@@ -72,7 +72,7 @@ TEST(AgentSimTest, DriverParameterReadsRefreshTheCurrentValues) {
       {"NRV:FCoE Maximum Global Driver Parameter:lun-queue-depth", 7},  // not a current value: kept
   };
   {
-    std::lock_guard<std::recursive_mutex> data(agent.m_DataMutex);
+    Auto_Mutex data(ProviderAgent::m_DataMutex);
     agent.m_NRVTAVO_DriverParameterSettingData_map.clear();
     for (const Row& row : rows) {
       auto* setting = NRVTAVO_DriverParameterSettingData::create(true);

@@ -50,7 +50,7 @@ class AgentThreadsTest : public AgentTest {
       for (int i = 0; i < kForcedFetches && !readers_done; ++i) {
         switch (i % 3) {
           case 0: {
-            std::lock_guard<std::mutex> lock(agent.m_BuildMutex);
+            Unique_Lock lock(ProviderAgent::m_BuildMutex);
             agent.m_LoadedTime = Datetime();  // the cache timed out
             break;
           }
@@ -121,7 +121,7 @@ TEST_F(AgentThreadsTest, AWakeUpWithoutTheReadyFlagDoesNotReleaseAReader) {
   // spurious wake-up or a stray broadcast would.
   for (int i = 0; i < 50; ++i) {
     {
-      std::lock_guard<std::mutex> lock(agent.m_AdapterMapsReadyMutex);
+      Unique_Lock lock(ProviderAgent::m_AdapterMapsReadyMutex);
       agent.m_AdapterMapsReadyCond.notify_all();
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -44,7 +44,7 @@ TEST_F(CatalogueProviderTest, DeliversClonesOfTheMapInOrder) {
   // What the handler owns is its own: changing it leaves the catalogue alone.
   static_cast<NRVTAVO_Chip*>(first.instances[0])->Tag.set("changed");
   {
-    std::lock_guard<std::recursive_mutex> data(agent->m_DataMutex);
+    Auto_Mutex data(ProviderAgent::m_DataMutex);
     EXPECT_NE(first.instances[0], agent->m_NRVTAVO_Chip_map[0]);
     EXPECT_EQ(tag_of(agent->m_NRVTAVO_Chip_map[0]), String("chip-0"));
   }
@@ -66,7 +66,7 @@ TEST_F(CatalogueProviderTest, TwoInstancesWithEqualKeysDeliverNothing) {
   chip->enumerate(built);
   {
     // Only an edit in place can give two map entries equal keys.
-    std::lock_guard<std::recursive_mutex> data(agent->m_DataMutex);
+    Auto_Mutex data(ProviderAgent::m_DataMutex);
     static_cast<NRVTAVO_Chip*>(agent->m_NRVTAVO_Chip_map[1])->Tag.set("chip-0");
   }
   capture.reset();

@@ -224,7 +224,7 @@ TEST_F(ConfigSettingTest, TheNewTimeoutGovernsTheNextCheck) {
   wait_fetch_idle(*agent);
   ASSERT_EQ(modify("cachetimeout", 1), MODIFY_INSTANCE_OK);
   {
-    std::lock_guard<std::mutex> lock(agent->m_BuildMutex);
+    Unique_Lock lock(ProviderAgent::m_BuildMutex);
     const Datetime now = Datetime::now();
     agent->m_LoadedTime = Datetime::timestamp(now.usec() - 61000000ULL, now.utc_offset());
   }

@@ -30,7 +30,7 @@ void rebuild_san(cimple::ProviderAgent& agent);
 
 template <class C>
 size_t count(cimple::ProviderAgent& agent) {
-  std::lock_guard<std::recursive_mutex> data(agent.m_DataMutex);
+  cimple::Auto_Mutex data(cimple::ProviderAgent::m_DataMutex);
   return cimple::agent_map<C>(agent).size();
 }
 

@@ -20,9 +20,9 @@ using namespace cimple;
 
 std::atomic<int> s_Result{-1};
 
-void real_data(ProviderAgent& agent) { agent.m_pData->buildAdapterData(); }
-void no_data(ProviderAgent& agent) { agent.m_pData.reset(); }
-void update_and_keep_result(ProviderAgent& agent) { s_Result = agent.updateAdapterMaps(); }
+void real_data(ProviderAgent& agent) NRV_REQUIRES_DATA_LOCK { agent.m_pData->buildAdapterData(); }
+void no_data(ProviderAgent& agent) NRV_REQUIRES_DATA_LOCK { agent.m_pData.reset(); }
+void update_and_keep_result(ProviderAgent& agent) NRV_REQUIRES_DATA_LOCK { s_Result = agent.updateAdapterMaps(); }
 void nothing(ProviderAgent&) {}
 
 int failing_feature(Catalogue_Build&, const Function_View*) { return 7; }
@@ -109,7 +109,7 @@ TEST_F(CatalogueBuild, EachFeatureHookLogsItsNotSupportedTextWithoutABuilder) {
   };
   build_with(real_data);
   ProviderAgent& agent = *ProviderAgent::peekInstance();
-  std::lock_guard<std::recursive_mutex> data(agent.m_DataMutex);
+  Auto_Mutex data(ProviderAgent::m_DataMutex);
   Catalogue_Build build(agent);
   for (const auto& [feature, text] : kHooks) {
     const Feature_Builder installed = feature_builder(feature);
@@ -127,7 +127,7 @@ TEST_F(CatalogueBuild, EachFeatureHookLogsItsNotSupportedTextWithoutABuilder) {
 TEST_F(CatalogueBuild, TheAssociationBuilderRefusesMissingEndsAndDuplicates) {
   build_with(real_data);
   ProviderAgent& agent = *ProviderAgent::peekInstance();
-  std::lock_guard<std::recursive_mutex> data(agent.m_DataMutex);
+  Auto_Mutex data(ProviderAgent::m_DataMutex);
   Catalogue_Build build(agent);
   Instance* service = agent.m_NRVTAVO_SoftwareInstallationService_map[0];
   Instance* caps = agent.m_NRVTAVO_SoftwareInstallationServiceCapabilities_map[0];

@@ -53,7 +53,7 @@ Port* port(const CIM_ComputerSystem& host, const Function& f, const char* creati
 }
 
 // The instances the catalogue frame makes before the feature builders run.
-void seedCatalogue(ProviderAgent& agent) {
+void seedCatalogue(ProviderAgent& agent) NRV_REQUIRES_DATA_LOCK {
   agent.clearAdapterMaps();
   Agent_Catalogue catalogue(agent);
   auto* host = make<CIM_ComputerSystem>();
@@ -122,7 +122,7 @@ void nothing(ProviderAgent&) {}
   X(NRVTAVO_ExtFATDumpAdvancedData) X(NRVTAVO_ElementExtFATDumpAdvancedData)
 
 void runFeatures(ProviderAgent& agent) {
-  std::lock_guard<std::recursive_mutex> lock(agent.m_DataMutex);
+  Auto_Mutex lock(ProviderAgent::m_DataMutex);
   Agent_Catalogue catalogue(agent);
 #define FEATURE_CLEAR(C) catalogue.of<C>().clear();
   FEATURE_CLASSES(FEATURE_CLEAR)
@@ -159,7 +159,7 @@ void runFeatures(ProviderAgent& agent) {
 }
 
 Snapshot snapshot(ProviderAgent& agent) {
-  std::lock_guard<std::recursive_mutex> lock(agent.m_DataMutex);
+  Auto_Mutex lock(ProviderAgent::m_DataMutex);
   Agent_Catalogue catalogue(agent);
   Snapshot out;
   auto keys = [&](const char* name, const Instance_Map& map) {
@@ -222,10 +222,13 @@ void FeatureTest::SetUp() {
   ASSERT_TRUE(ProviderAgent::acquireLoaded());
   m_Agent = ProviderAgent::peekInstance();
   m_Agent->BuildCimpleInfo();
-  { auto ready = m_Agent->waitForAdapterMaps(); }
+  {
+    Unique_Lock ready(ProviderAgent::m_AdapterMapsReadyMutex);
+    m_Agent->waitForAdapterMaps(ready);
+  }
   nrv_test::wait_fetch_idle(*m_Agent);
   m_Catalogue = std::make_unique<Agent_Catalogue>(*m_Agent);
-  std::lock_guard<std::recursive_mutex> lock(data());
+  cimple::Auto_Mutex lock(data());
   m_Functions = functionsOf(*m_Agent->m_pData);
   ASSERT_FALSE(m_Functions.empty());
   capture.arm();

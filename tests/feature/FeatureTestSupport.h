@@ -54,7 +54,9 @@ class FeatureTest : public ::testing::Test {
 
   cimple::ProviderAgent& agent() { return *m_Agent; }
   cimple::Agent_Catalogue& catalogue() { return *m_Catalogue; }
-  std::recursive_mutex& data() { return m_Agent->m_DataMutex; }
+  cimple::Mutex& data() NRV_RETURN_CAPABILITY(cimple::ProviderAgent::m_DataMutex) {
+    return cimple::ProviderAgent::m_DataMutex;
+  }
   const std::vector<Function>& functions() const { return m_Functions; }
   // The first function of `type` (cimple::AdapterType), or the n-th.
   const Function& nth(uint32_t type, size_t n = 0) const;

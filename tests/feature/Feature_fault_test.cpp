@@ -110,8 +110,9 @@ TEST_P(FaultedFeatures, TakeAwayOnlyTheirOwnInstances) {
   EXPECT_GT(capture.count(row.message), 0) << row.message;
   for (const auto& [droppedClass, key] : row.dropped) {
     const std::set<std::string>& keys = before.at(droppedClass);
+    const std::string wanted = fragment(key);
     EXPECT_TRUE(std::any_of(keys.begin(), keys.end(),
-                            [&](const std::string& k) { return k.find(fragment(key)) != std::string::npos; }))
+                            [&](const std::string& k) { return k.find(wanted) != std::string::npos; }))
         << droppedClass << " had nothing to lose";
   }
   for (const auto& [cls, keys] : before) {

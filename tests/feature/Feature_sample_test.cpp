@@ -28,7 +28,7 @@ const NRVTAVO_Card* cardOf(NRV_Catalogue& catalogue, const std::string& serial) 
 TEST_F(FeatureTest, CardsTakeTheirFruDataAndEveryFunctionItsFirmwareDetailOnce) {
   runFeatures(agent());
   runFeatures(agent());  // a rebuild makes the same catalogue
-  std::lock_guard<std::recursive_mutex> lock(data());
+  cimple::Auto_Mutex lock(data());
   ASSERT_EQ(catalogue().of<NRVTAVO_Card>().size(), 2u);
   expectTexts(cardOf(catalogue(), kCard1),
               {{"Manufacturer", "Norvane"}, {"SerialNumber", kCard1}, {"PartNumber", "TV5202C-N1"},
@@ -67,7 +67,7 @@ TEST_F(FeatureTest, FruDataWithoutAnFruNumberIsPublishedOncePerCard) {
   fru.erase(std::find_if(fru.begin(), fru.end(), [](const nlohmann::json& e) { return e[0] == "FN"; }));
   loadSite(site);
   runFeatures(agent());
-  std::lock_guard<std::recursive_mutex> lock(data());
+  cimple::Auto_Mutex lock(data());
   EXPECT_EQ(catalogue().of<NRVTAVO_FRUVitalProductData>().size(), 2u);
   EXPECT_EQ(catalogue().of<NRVTAVO_FRUElementVPD>().size(), 2u);
   EXPECT_EQ(capture.count("Insert Failed : m_NRVTAVO_FRUVitalProductData_map"), 0);
@@ -81,7 +81,7 @@ TEST_F(FeatureTest, TwoCardsWithOneFruUuidAreBothKeptEachWithItsOwnFruLink) {
   site["cards"][1]["fru"] = site["cards"][0]["fru"];
   loadSite(site);
   runFeatures(agent());
-  std::lock_guard<std::recursive_mutex> lock(data());
+  cimple::Auto_Mutex lock(data());
   ASSERT_EQ(catalogue().of<NRVTAVO_Card>().size(), 2u);
   expectTexts(cardOf(catalogue(), kCard1), {{"Tag", "6a1f0c4e9b2d4d7a8e1c55f3a0b2c719"}});
   expectTexts(cardOf(catalogue(), kCard2), {{"Tag", kCard2}});
@@ -97,7 +97,7 @@ TEST_F(FeatureTest, TwoCardsWithOneFruUuidAreBothKeptEachWithItsOwnFruLink) {
 }
 
 TEST_F(FeatureTest, ACardAlreadyInTheCardMapKeepsItsKey) {
-  std::lock_guard<std::recursive_mutex> lock(data());
+  cimple::Auto_Mutex lock(data());
   Instance_Map& cards = catalogue().of<NRVTAVO_Card>();
   auto* card = static_cast<NRVTAVO_Card*>(cards[0]);
   NRV_Vpd(catalogue()).UpdateFRUToCard(*card, "", functions()[0].id, 0);
@@ -111,7 +111,7 @@ TEST_F(FeatureTest, ACardAlreadyInTheCardMapKeepsItsKey) {
 }
 
 TEST_F(FeatureTest, FirmwareIdentitiesTakeVersionAndNameFromTheirAdaptersFru) {
-  std::lock_guard<std::recursive_mutex> lock(data());
+  cimple::Auto_Mutex lock(data());
   NRV_Vpd vpd(catalogue());
   vpd.UpdateFRUToSoftwareInstance();
   const auto* firmware = byInstanceID<NRVTAVO_SoftwareIdentity>(catalogue(), "NRV CNA Firmware:" + kCard1);
@@ -132,7 +132,7 @@ TEST_F(FeatureTest, FirmwareIdentitiesTakeVersionAndNameFromTheirAdaptersFru) {
 }
 
 TEST_F(FeatureTest, GeneralVpdFillsItsPropertiesAndTagsTheRest) {
-  std::lock_guard<std::recursive_mutex> lock(data());
+  cimple::Auto_Mutex lock(data());
   const std::string id = functions()[0].id;
   ASSERT_EQ(CreateVPD(catalogue(), id.c_str()), 0u);
   const auto* vpd = byInstanceID<NRVTAVO_VitalProductData>(catalogue(), id);
@@ -153,7 +153,7 @@ TEST_F(FeatureTest, GeneralVpdFillsItsPropertiesAndTagsTheRest) {
 
 TEST_F(FeatureTest, VirtualPortsComeFromTheirPoolOnlyWhereThePortHasThem) {
   const std::string fc1 = nth(kFCoEAdapterType, 0).id, fc2 = nth(kFCoEAdapterType, 1).id;
-  std::lock_guard<std::recursive_mutex> lock(data());
+  cimple::Auto_Mutex lock(data());
   NRV_PortVirtualization virtualization(catalogue());
   for (int pass = 0; pass < 2; ++pass) ASSERT_EQ(virtualization.CreatePortVirtualizationClasses(), 0u);
   ASSERT_EQ(catalogue().of<NRVTAVO_ResourcePool>().size(), 1u);
@@ -183,7 +183,7 @@ TEST_F(FeatureTest, VirtualPortsComeFromTheirPoolOnlyWhereThePortHasThem) {
 // ---- Transceivers -----------------------------------------------------------------
 
 TEST_F(FeatureTest, OpticalModulesGiveReadingsAndThresholdsInTheirUnits) {
-  std::lock_guard<std::recursive_mutex> lock(data());
+  cimple::Auto_Mutex lock(data());
   const std::string fc1 = nth(kFCoEAdapterType, 0).id;
   const NRVTAVO_Transceiver* t = GetSffData(catalogue(), fc1.c_str());
   expectTexts(t, {{"InstanceID", fc1 + ":NS2506121187"}, {"Tag", fc1 + ":NS2506121187"}, {"Manufacturer", "NORVANE"},
@@ -220,7 +220,7 @@ TEST_F(FeatureTest, OpticalModulesGiveReadingsAndThresholdsInTheirUnits) {
 
 TEST_F(FeatureTest, DriverParametersGiveFourInstancesEachGloballyAndPerPort) {
   const std::string fc1 = nth(kFCoEAdapterType, 0).id, fc2 = nth(kFCoEAdapterType, 1).id;
-  std::lock_guard<std::recursive_mutex> lock(data());
+  cimple::Auto_Mutex lock(data());
   ASSERT_EQ(FCoEGetDriverParam(catalogue(), fc1, true), 0u);
   ASSERT_EQ(FCoEGetDriverParam(catalogue(), fc1, false), 0u);
   ASSERT_EQ(FCoEGetDriverParam(catalogue(), fc2, false), 0u);
@@ -255,7 +255,7 @@ TEST_F(FeatureTest, SixtyGlobalParametersAreAskedForTwiceAndAllPublished) {
   params = nlohmann::json::array();
   for (int i = 0; i < 60; ++i) params.push_back({{"name", "param-" + std::to_string(i)}, {"max", 9}});
   loadSite(site);
-  std::lock_guard<std::recursive_mutex> lock(data());
+  cimple::Auto_Mutex lock(data());
   ASSERT_EQ(FCoEGetDriverParam(catalogue(), nth(kFCoEAdapterType).id, true), 0u);
   EXPECT_EQ(catalogue().of<NRVTAVO_DriverParameterSettingData>().size(), 240u);
   EXPECT_TRUE(capture.contains("RM_GetDriverParamsGlobal: status=7"));
@@ -265,7 +265,7 @@ TEST_F(FeatureTest, SixtyGlobalParametersAreAskedForTwiceAndAllPublished) {
 // ---- Dump service ----------------------------------------------------------------------
 
 TEST_F(FeatureTest, DumpServiceAffectsEveryChipAndCarriesTheirFatDumpSettings) {
-  std::lock_guard<std::recursive_mutex> lock(data());
+  cimple::Auto_Mutex lock(data());
   NRV_Dump(catalogue()).CreateDumpServiceClasses();
   ASSERT_EQ(catalogue().of<NRVTAVO_DumpService>().size(), 1u);
   expectTexts(catalogue().of<NRVTAVO_DumpService>()[0], {{"Name", "NRVTAVO_DumpService"}, {"SystemName", kHostName}});
@@ -295,7 +295,7 @@ TEST_F(FeatureTest, DumpServiceAffectsEveryChipAndCarriesTheirFatDumpSettings) {
 }
 
 TEST_F(FeatureTest, DumpServiceWithOnlyDownPortsHasNoAffectedElements) {
-  std::lock_guard<std::recursive_mutex> lock(data());
+  cimple::Auto_Mutex lock(data());
   NRV_Dump dump(catalogue());
   catalogue().of<NRVTAVO_Chip>().clear();
   dump.CreateDumpServiceClasses();
