@@ -18,7 +18,8 @@ constexpr int kNicInsertFailed = 32769;
 // (IsNext 1; with `fixed`, also IsDefault 0 and IsPending 0); null when an
 // insert was refused.
 template <class Port_Link, class Service_Link, class D>
-D* publish_setting(Catalogue_Build& build, D* data, const Instance* port, const Instance* service, bool fixed) {
+D* publish_setting(Catalogue_Build& build, D* data, const Instance* port, const Instance* service, bool fixed)
+    NRV_REQUIRES_DATA_LOCK {
   const std::string label = data->InstanceID.value.c_str();
   D* inserted = insert_instance(build.agent, data);
   if (inserted == nullptr) return nullptr;

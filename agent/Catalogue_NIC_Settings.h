@@ -16,7 +16,7 @@
 
 namespace cimple {
 
-int create_nic_setting_service(Catalogue_Build& build, const Function_View* unused);
+int create_nic_setting_service(Catalogue_Build& build, const Function_View* unused) NRV_REQUIRES_DATA_LOCK;
 
 // BootMethod of an adapter's network-boot method code: "PXE", "iBFT", "None"
 // or "Not Applicable".

@@ -76,7 +76,7 @@ NRVTAVO_PHYPhysicalComponentData* make_data(const String& controller_id, const P
 }
 
 // The PHY classes of one controller: 0, or the failure to remember.
-int phy_of(Catalogue_Build& build, const NRVTAVO_PortController& controller) {
+int phy_of(Catalogue_Build& build, const NRVTAVO_PortController& controller) NRV_REQUIRES_DATA_LOCK {
   // The first NIC port on the controller's physical port, as this build indexed it.
   const String* key = identifying(controller, kPortKey);
   const auto found = key ? build.physical_ports.find(key->str()) : build.physical_ports.end();

@@ -21,7 +21,7 @@
 
 namespace cimple {
 
-int create_phy_classes(Catalogue_Build& build, const Function_View* unused);
+int create_phy_classes(Catalogue_Build& build, const Function_View* unused) NRV_REQUIRES_DATA_LOCK;
 
 // The Tag of the PHY component of the port controller `controller_id`.
 std::string phy_component_tag(const String& controller_id);

@@ -32,9 +32,10 @@ NRVTAVO_EthernetPort* port_with(Instance_Map& ports, const char* description, co
 
 // The Ethernet port through which the physical port of `controller` is
 // reached, or null.
-NRVTAVO_EthernetPort* functional_port(ProviderAgent& agent, const NRVTAVO_PortController& controller);
+NRVTAVO_EthernetPort* functional_port(ProviderAgent& agent, const NRVTAVO_PortController& controller)
+    NRV_REQUIRES_DATA_LOCK;
 
 // The port controller whose DeviceID is `device_id`, or null.
-NRVTAVO_PortController* controller_with_id(ProviderAgent& agent, const String& device_id);
+NRVTAVO_PortController* controller_with_id(ProviderAgent& agent, const String& device_id) NRV_REQUIRES_DATA_LOCK;
 
 }  // namespace cimple
