@@ -33,7 +33,7 @@ Service_Lock::~Service_Lock() {
   {
     // Both asked for at once under the SAN ready lock, where the fetch thread
     // decides whether a SAN request is one its running pass has served.
-    std::lock_guard<std::mutex> san(agent_.m_SANMapsReadyMutex);
+    Unique_Lock san(ProviderAgent::m_SANMapsReadyMutex);
     agent_.m_bBuildAdapterData = true;
     if (rebuild_san_) agent_.m_bBuildSANData = true;
   }
