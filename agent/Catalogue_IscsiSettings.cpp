@@ -18,11 +18,11 @@ constexpr const char* kAuthNames[] = {"None", "One-Way CHAP", "Mutual CHAP"};
 
 // The clearing of the adapter catalogue leaves these maps to this unit.
 template <class... C>
-void clear_maps(ProviderAgent& agent) {
+void clear_maps(ProviderAgent& agent) NRV_REQUIRES_DATA_LOCK {
   (agent_map<C>(agent).clear(), ...);
 }
 
-void clear_settings(ProviderAgent& agent) {
+void clear_settings(ProviderAgent& agent) NRV_REQUIRES_DATA_LOCK {
   clear_maps<NRVTAVO_iSCSISettingService, NRVTAVO_HostediSCSISettingService, NRVTAVO_ISCSISettingServiceAffectsDriver,
              NRVTAVO_ISCSISettingServiceAffectsPort, NRVTAVO_ISCSIInitiatorLoginOptionData,
              NRVTAVO_DriverISCSIInitiatorLoginOptionsSettingData,
@@ -32,7 +32,7 @@ void clear_settings(ProviderAgent& agent) {
              NRVTAVO_ISCSIBootData, NRVTAVO_PortISCSIBootSettingData, NRVTAVO_ServiceISCSIBootSettingData>(agent);
 }
 
-void clear_isns(ProviderAgent& agent) {
+void clear_isns(ProviderAgent& agent) NRV_REQUIRES_DATA_LOCK {
   clear_maps<NRVTAVO_ISCSIiSNSData, NRVTAVO_DriverISCSIISNSSettingData, NRVTAVO_ServiceiSCSIISNSSettingData,
              NRVTAVO_ISCSIISNSServerData, NRVTAVO_DriverISCSIISNSServerSettingData,
              NRVTAVO_ServiceiSCSIISNSServerSettingData>(agent);
@@ -48,7 +48,7 @@ struct Setting_Owners {
 // Inserts a setting data and ties it to `element` through E and to the
 // service through S.  `pending`: the associations also say IsPending 0.
 template <class E, class S, class D>
-D* publish(Setting_Owners& o, D* data, const std::string& label, const Instance* element, bool pending) {
+D* publish(Setting_Owners& o, D* data, const std::string& label, const Instance* element, bool pending) NRV_REQUIRES_DATA_LOCK {
   D* inserted = insert_instance(o.build.agent, data);
   if (inserted == nullptr) return nullptr;
   auto flag = [&](auto* link) {
@@ -73,7 +73,7 @@ bool resolve(const std::string& id, HBA_NAME& handle) {
                      "NRVTAVO_ISCSISuppFeatures::str2HBAName failed");
 }
 
-void boot_data(Setting_Owners& o, Instance* port, const std::string& id, const HBA_NAME& handle) {
+void boot_data(Setting_Owners& o, Instance* port, const std::string& id, const HBA_NAME& handle) NRV_REQUIRES_DATA_LOCK {
   HBA_UINT32 state = 0;
   if (const RM_STATUS status = NRV_MethodWrapper::GetiSCSIBootState(handle, state); status != RM_STATUS_SUCCESS) {
     NRV_LOG(NRV_ERR, "NRVTAVO_ISCSISuppFeatures::GetiSCSIBootState failed %d", static_cast<int>(status));
@@ -88,7 +88,7 @@ void boot_data(Setting_Owners& o, Instance* port, const std::string& id, const H
   publish<NRVTAVO_PortISCSIBootSettingData, NRVTAVO_ServiceISCSIBootSettingData>(o, boot, id, port, true);
 }
 
-void qos_data(Setting_Owners& o, Instance* port, const std::string& id, const HBA_NAME& handle) {
+void qos_data(Setting_Owners& o, Instance* port, const std::string& id, const HBA_NAME& handle) NRV_REQUIRES_DATA_LOCK {
   auto* qos = NRVTAVO_ISCSIQOSData::create(true);
   qos->InstanceID.set(format_text("NRV:iSCSI QOS:%s", id.c_str()));
   qos->ElementName.set(qos->InstanceID.value);
@@ -104,7 +104,7 @@ void qos_data(Setting_Owners& o, Instance* port, const std::string& id, const HB
   publish<NRVTAVO_PortISCSIQOSSettingData, NRVTAVO_ServiceiSCSIQOSSettingData>(o, qos, id, port, false);
 }
 
-void initiator_data(Setting_Owners& o, const std::string& id, const HBA_NAME& handle) {
+void initiator_data(Setting_Owners& o, const std::string& id, const HBA_NAME& handle) NRV_REQUIRES_DATA_LOCK {
   RM_ISCSI_INITIATOR_PROPERTIES record{};
   if (NRV_MethodWrapper::GetIscsiInitiatorProps(handle, record) != RM_STATUS_SUCCESS) {
     NRV_LOG(NRV_ERR, "Failed to get the Initiator properties for Port %s", id.c_str());
@@ -141,7 +141,7 @@ std::string address_text(const RM_IP_ADDRESS& a) {
   return text;
 }
 
-void isns_data(Setting_Owners& o, const std::string& id, const HBA_NAME& handle) {
+void isns_data(Setting_Owners& o, const std::string& id, const HBA_NAME& handle) NRV_REQUIRES_DATA_LOCK {
   std::vector<RM_IP_ADDRESS> servers;
   if (NRV_MethodWrapper::GetiSNSServer(handle, servers) != RM_STATUS_SUCCESS) {
     NRV_LOG(NRV_ERR, "Failed to get the iSNSServer details for port %s", id.c_str());
@@ -171,7 +171,7 @@ void isns_data(Setting_Owners& o, const std::string& id, const HBA_NAME& handle)
   publish<NRVTAVO_DriverISCSIISNSSettingData, NRVTAVO_ServiceiSCSIISNSSettingData>(o, data, id, o.driver, true);
 }
 
-void isns_part(Setting_Owners& o) {
+void isns_part(Setting_Owners& o) NRV_REQUIRES_DATA_LOCK {
   clear_isns(o.build.agent);
   for (Instance* port : iscsi_ethernet_ports(o.build.agent)) {
     const std::string id = device_id(port);

@@ -35,18 +35,18 @@ void take_initiator_properties(NRVTAVO_ISCSIInitiatorPropertiesData& data,
                                const RM_ISCSI_INITIATOR_PROPERTIES& record);
 
 // The catalogue's iSCSI Ethernet ports (Name "iscsi").
-std::vector<Instance*> iscsi_ethernet_ports(ProviderAgent& agent);
+std::vector<Instance*> iscsi_ethernet_ports(ProviderAgent& agent) NRV_REQUIRES_DATA_LOCK;
 // The iSCSI driver's identity: the software identity whose first
 // classification text is "CNA iSCSI Driver"; null when there is none.
-Instance* iscsi_driver_identity(ProviderAgent& agent);
+Instance* iscsi_driver_identity(ProviderAgent& agent) NRV_REQUIRES_DATA_LOCK;
 
 // Inside updateAdapterMaps, after the iSCSI driver identity and Ethernet
 // ports: 0, or 32769 when either is missing or the service is refused.
-int build_iscsi_settings(Catalogue_Build& build);
+int build_iscsi_settings(Catalogue_Build& build) NRV_REQUIRES_DATA_LOCK;
 
 // Empties the iSNS classes and makes them again from each port's server list:
 // a server data per server, and the port's iSNS data when it has exactly one.
 // 0, or 32769 when the service or the driver identity is missing.
-int rebuild_isns(ProviderAgent& agent);
+int rebuild_isns(ProviderAgent& agent) NRV_REQUIRES_DATA_LOCK;
 
 }  // namespace cimple

@@ -13,12 +13,12 @@
 
 namespace cimple {
 
-void clear_iscsi_statistics(ProviderAgent& agent);
+void clear_iscsi_statistics(ProviderAgent& agent) NRV_REQUIRES_DATA_LOCK;
 
 // The statistics of the port `port_id` for its IP endpoint; an endpoint
 // without an address (0.0.0.0) and a port whose statistics cannot be read
 // get none (logged).  0, or 32769 when an insert was refused.
 int create_iscsi_statistics(Catalogue_Build& build, const std::string& port_id, const Instance* controller,
-                            const Instance* ip_endpoint);
+                            const Instance* ip_endpoint) NRV_REQUIRES_DATA_LOCK;
 
 }  // namespace cimple
