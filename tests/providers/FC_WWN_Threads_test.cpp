@@ -2,8 +2,6 @@
 // walk the FC ports and their associations: no deadlock, every read answers,
 // and no reader ever sees a catalogue half built (both FC ports, each under
 // one of its names).
-#include <atomic>
-#include <chrono>
 #include <set>
 #include <thread>
 #include <vector>
@@ -15,37 +13,24 @@ namespace {
 
 constexpr int kReaders = 8;
 constexpr int kChanges = 12;
-// A read waits at most for the rebuilds already asked for; far less than this.
-constexpr auto kReadBound = std::chrono::seconds(30);
 
 class FC_WWN_Threads : public Service_Test {};
 
 TEST_F(FC_WWN_Threads, ChangesMeetReadersWithoutATornCatalogue) {
   const PathData service = only("NRVTAVO_FCWWNService");
   const std::set<std::string> names = {"10000090FA5C2E12", "10000090FA5C2EF0", "10000090FA5C2E16"};
-  std::atomic<bool> done{false};
-  std::atomic<int> reads{0}, torn{0}, failed{0}, slow{0};
-
-  std::vector<std::thread> readers;
-  for (int i = 0; i < kReaders; ++i)
-    readers.emplace_back([&] {
-      // Every reader reads at least once after the changes began.
-      for (bool first = true; first || !done; first = false) {
-        const auto start = std::chrono::steady_clock::now();
-        const Result ports = host_->enumerateInstances(kNs, "NRVTAVO_FCPort");
-        if (!ports.ok()) ++failed;
-        if (ports.instances.size() != 2) ++torn;
-        for (const HostInstance& port : ports.instances) {
-          if (names.count(text(port, "DeviceID")) == 0) ++torn;
-          AssocFilter controller;
-          controller.assocClass = "NRVTAVO_FCControlledBy";
-          const Result up = host_->associatorNames(port.path, controller);
-          if (!up.ok() || !host_->references(port.path).ok()) ++failed;
-        }
-        if (std::chrono::steady_clock::now() - start > kReadBound) ++slow;
-        ++reads;
-      }
-    });
+  Readers readers(kReaders, [&](Read_Faults& f) {
+    const Result ports = host_->enumerateInstances(kNs, "NRVTAVO_FCPort");
+    if (!ports.ok()) ++f.failed;
+    if (ports.instances.size() != 2) ++f.torn;
+    for (const HostInstance& port : ports.instances) {
+      if (names.count(text(port, "DeviceID")) == 0) ++f.torn;
+      AssocFilter controller;
+      controller.assocClass = "NRVTAVO_FCControlledBy";
+      const Result up = host_->associatorNames(port.path, controller);
+      if (!up.ok() || !host_->references(port.path).ok()) ++f.failed;
+    }
+  });
 
   NamedData change = {{"NewWWPN", str("10000090FA5C2EF0")}, {"NewWWNN", str("20000090FA5C2EF0")}, {"Type", u16(0)}};
   for (int i = 0; i < kChanges; ++i) {
@@ -56,12 +41,7 @@ TEST_F(FC_WWN_Threads, ChangesMeetReadersWithoutATornCatalogue) {
     const PathData renamed = instance_where("NRVTAVO_FCPort", "DeviceID", "10000090FA5C2EF0").path;
     EXPECT_EQ(returned(call(service, "RestoreWWN", {{"Target", ref(renamed)}, {"Type", u16(0)}})), 0);
   }
-  done = true;
-  for (std::thread& t : readers) t.join();
-  EXPECT_GE(reads.load(), kReaders);
-  EXPECT_EQ(slow.load(), 0);
-  EXPECT_EQ(torn.load(), 0);
-  EXPECT_EQ(failed.load(), 0);
+  readers.stop_and_check();
 }
 
 }  // namespace

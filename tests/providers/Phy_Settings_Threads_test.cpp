@@ -3,8 +3,6 @@
 // writes change) and walk their PHYs, and while world-wide-name changes force
 // rebuilds: no deadlock, every read answers within a bound, every controller
 // is there with a whole speed setting, and the last change stays.
-#include <atomic>
-#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -16,7 +14,6 @@ namespace {
 constexpr int kReaders = 8;
 constexpr int kChanges = 10;
 constexpr size_t kControllers = 6;
-constexpr auto kReadBound = std::chrono::seconds(30);
 
 class Phy_Settings_Threads : public Service_Test {
  protected:
@@ -38,30 +35,19 @@ TEST_F(Phy_Settings_Threads, SpeedChangesMeetReadersAndRebuilds) {
   const PathData sfp =
       instance_where("NRVTAVO_PortController", "DeviceID", "TAVO Port Controller:NV52C4213A07719:1").path;
   const PathData service = only("NRVTAVO_FCWWNService");
-  std::atomic<bool> done{false};
-  std::atomic<int> reads{0}, torn{0}, failed{0}, slow{0};
-
-  std::vector<std::thread> readers;
-  for (int i = 0; i < kReaders; ++i)
-    readers.emplace_back([&] {
-      for (bool first = true; first || !done; first = false) {
-        const auto start = std::chrono::steady_clock::now();
-        const Result controllers = host_->enumerateInstances(kNs, "NRVTAVO_PortController");
-        if (!controllers.ok()) ++failed;
-        if (controllers.instances.size() != kControllers) ++torn;
-        for (const HostInstance& c : controllers.instances) {
-          const Datum* mode = property(c, "PortSpeedMode");
-          if (mode == nullptr || mode->isNull || mode->asInteger() < 1 || mode->asInteger() > 3 ||
-              text(c, "ConfiguredPortSpeed").empty())
-            ++torn;
-        }
-        if (!host_->enumerateInstances(kNs, "NRVTAVO_PHYPhysicalComponent").ok() ||
-            !host_->references(copper).ok())
-          ++failed;
-        if (std::chrono::steady_clock::now() - start > kReadBound) ++slow;
-        ++reads;
-      }
-    });
+  Readers readers(kReaders, [&](Read_Faults& f) {
+    const Result controllers = host_->enumerateInstances(kNs, "NRVTAVO_PortController");
+    if (!controllers.ok()) ++f.failed;
+    if (controllers.instances.size() != kControllers) ++f.torn;
+    for (const HostInstance& c : controllers.instances) {
+      const Datum* mode = property(c, "PortSpeedMode");
+      if (mode == nullptr || mode->isNull || mode->asInteger() < 1 || mode->asInteger() > 3 ||
+          text(c, "ConfiguredPortSpeed").empty())
+        ++f.torn;
+    }
+    if (!host_->enumerateInstances(kNs, "NRVTAVO_PHYPhysicalComponent").ok() || !host_->references(copper).ok())
+      ++f.failed;
+  });
 
   // World-wide-name changes rebuild the whole catalogue while the speeds change.
   std::thread rebuilds([&] {
@@ -83,12 +69,7 @@ TEST_F(Phy_Settings_Threads, SpeedChangesMeetReadersAndRebuilds) {
   }
   EXPECT_EQ(set_speed(sfp, 3, "1G").rc, CMPI_RC_OK);
   rebuilds.join();
-  done = true;
-  for (std::thread& t : readers) t.join();
-  EXPECT_GE(reads.load(), kReaders);
-  EXPECT_EQ(slow.load(), 0);
-  EXPECT_EQ(torn.load(), 0);
-  EXPECT_EQ(failed.load(), 0);
+  readers.stop_and_check();
 
   restart();
   const HostInstance last = instance_where("NRVTAVO_PortController", "DeviceID", "TAVO Port Controller:NV52C4213A07719:1");

@@ -101,4 +101,35 @@ Datum u16(uint64_t v) { return Datum::unsignedInt(CMPI_uint16, v); }
 Datum u32(uint64_t v) { return Datum::unsignedInt(CMPI_uint32, v); }
 Datum flag(bool v) { return Datum::boolean(v); }
 
+Readers::Readers(int count, std::function<void(Read_Faults&)> read) : read_(std::move(read)) {
+  for (int i = 0; i < count; ++i)
+    threads_.emplace_back([this] {
+      for (bool first = true; first || !done_; first = false) {
+        const auto start = std::chrono::steady_clock::now();
+        Read_Faults faults;
+        read_(faults);
+        torn_ += faults.torn;
+        failed_ += faults.failed;
+        if (std::chrono::steady_clock::now() - start > kBound) ++slow_;
+        ++reads_;
+      }
+    });
+}
+
+Readers::~Readers() {
+  done_ = true;
+  for (std::thread& t : threads_)
+    if (t.joinable()) t.join();
+}
+
+void Readers::stop_and_check() {
+  const int count = static_cast<int>(threads_.size());
+  done_ = true;
+  for (std::thread& t : threads_) t.join();
+  EXPECT_GE(reads_.load(), count);
+  EXPECT_EQ(slow_.load(), 0);
+  EXPECT_EQ(torn_.load(), 0);
+  EXPECT_EQ(failed_.load(), 0);
+}
+
 }  // namespace service_test

@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/Host.h"
@@ -60,6 +64,32 @@ class Service_Test : public ::testing::Test {
   static std::string text(const HostInstance& i, const std::string& name);
 
   std::unique_ptr<Host> host_;
+};
+
+// What one pass of a reader found wrong: an instance set half built or
+// half changed (torn), or a request that failed.
+struct Read_Faults {
+  int torn = 0;
+  int failed = 0;
+};
+
+// Clients that read while a test changes the adapter: each runs `read` over
+// and over, at least once after the start, until `stop_and_check`, which
+// joins them and expects every pass to have answered within a bound, none
+// torn and none failed.  `read` must be safe to run on several threads.
+class Readers {
+ public:
+  Readers(int count, std::function<void(Read_Faults&)> read);
+  ~Readers();
+  void stop_and_check();
+
+ private:
+  // A read waits at most for the rebuilds already asked for; far less than this.
+  static constexpr auto kBound = std::chrono::seconds(30);
+  std::function<void(Read_Faults&)> read_;
+  std::atomic<bool> done_{false};
+  std::atomic<int> reads_{0}, torn_{0}, failed_{0}, slow_{0};
+  std::vector<std::thread> threads_;
 };
 
 Datum ref(const PathData& p);
