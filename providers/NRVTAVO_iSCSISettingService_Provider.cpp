@@ -37,6 +37,15 @@ bool request_port(const Property<String>& mac, const Check& bad, HBA_NAME& port,
   return port_identifier(mac, port) || refuse(bad, answer);
 }
 
+// The port and the target name a request names; false after the text of the
+// check that failed.
+template <class Call>
+bool port_and_target(const Call& c, const Check& bad_port, const Check& bad_target, HBA_NAME& port,
+                     uint32& answer) {
+  return request_port(c.InitPortMACAddress, bad_port, port, answer) &&
+         (target_name_valid(c.TargetName) || refuse(bad_target, answer));
+}
+
 // A portal address and TCP port; a short or non-numeric address answers 4,
 // a port of 0 the method's invalid-argument answer.
 template <class T>
@@ -78,8 +87,8 @@ struct Target_Texts {
 
 template <class Call>
 bool target_request(const Call& c, const Target_Texts& t, HBA_NAME& port, RM_ISCSI_AUTH& auth, uint32& answer) {
-  return request_port(c.InitPortMACAddress, {t.port, kInvalidParameter, t.level}, port, answer) &&
-         (target_name_valid(c.TargetName) || refuse({t.target, kInvalidParameter, t.level}, answer)) &&
+  return port_and_target(c, {t.port, kInvalidParameter, t.level}, {t.target, kInvalidParameter, t.level}, port,
+                         answer) &&
          (chap_options(c.AuthType, chap_texts(c), auth) || refuse({t.auth, kInvalidParameter}, answer));
 }
 
@@ -231,11 +240,9 @@ int Provider::RemoveTarget(const Instance* self, Instance* call) {
   return serve<Call>(self, call, "RemoveTarget: Invalid instance of NRVTAVO_iSCSISettingService", NRV_DBG,
                      [](const Service_Lock& lock, Call& c, uint32& answer) {
                        HBA_NAME port{};
-                       if (!request_port(c.InitPortMACAddress,
-                                         {"RemoveTarget: Invalid MAC Address passed.", kInvalidParameter, NRV_DBG},
-                                         port, answer) ||
-                           !(target_name_valid(c.TargetName) ||
-                             refuse({"RemoveTarget: Invalid Target name passed.", kInvalidParameter, NRV_DBG}, answer)))
+                       if (!port_and_target(c, {"RemoveTarget: Invalid MAC Address passed.", kInvalidParameter, NRV_DBG},
+                                            {"RemoveTarget: Invalid Target name passed.", kInvalidParameter, NRV_DBG},
+                                            port, answer))
                          return false;
                        answer = changed(lock, NRV_MethodWrapper::RemoveTarget(port, c.TargetName.value.str()),
                                         "RemoveTarget: RemoveTarget failed with %d");
@@ -286,11 +293,9 @@ int Provider::TargetLogout(const Instance* self, Instance* call) {
   return serve<Call>(self, call, "TargetLogout: Invalid instance of NRVTAVO_iSCSISettingService", NRV_DBG,
                      [](const Service_Lock& lock, Call& c, uint32& answer) {
                        HBA_NAME port{};
-                       if (!request_port(c.InitPortMACAddress,
-                                         {"TargetLogout: Invalid MAC Address passed.", kInvalidParameter, NRV_DBG},
-                                         port, answer) ||
-                           !(target_name_valid(c.TargetName) ||
-                             refuse({"TargetLogout: Invalid Target name passed.", kInvalidParameter, NRV_DBG}, answer)))
+                       if (!port_and_target(c, {"TargetLogout: Invalid MAC Address passed.", kInvalidParameter, NRV_DBG},
+                                            {"TargetLogout: Invalid Target name passed.", kInvalidParameter, NRV_DBG},
+                                            port, answer))
                          return false;
                        const std::string address = text_of(c.TargetIPAddress);
                        if (!address.empty() && !ipv4_address(c.TargetIPAddress))
@@ -308,9 +313,8 @@ int Provider::setBootTargetSession(const Instance* self, Instance* call) {
   using Call = NRVTAVO_iSCSISettingService_setBootTargetSession_method;
   return serve<Call>(self, call, kInvalidService, NRV_ERR, [](const Service_Lock&, Call& c, uint32& answer) {
     HBA_NAME port{};
-    if (!request_port(c.InitPortMACAddress, {" Invalid MAC Address passed.", kIscsiFailed}, port, answer) ||
-        !(target_name_valid(c.TargetName) ||
-          refuse({"setBootTargetSession.: Invalid Target name passed.", kIscsiFailed}, answer)))
+    if (!port_and_target(c, {" Invalid MAC Address passed.", kIscsiFailed},
+                         {"setBootTargetSession.: Invalid Target name passed.", kIscsiFailed}, port, answer))
       return false;
     const std::string address = text_of(c.TargetIPAddress);
     if (!address.empty() && !ipv4_address(c.TargetIPAddress))
@@ -372,9 +376,8 @@ int Provider::setTargetLoginProperties(const Instance* self, Instance* call) {
   return serve<Call>(self, call, kInvalidService, NRV_ERR, [](const Service_Lock&, Call& c, uint32& answer) {
     HBA_NAME port{};
     RM_ISCSI_AUTH asked{};
-    if (!request_port(c.InitPortMACAddress, {"Invalid MAC Address passed.", kIscsiBadArgument}, port, answer) ||
-        !(target_name_valid(c.TargetName) ||
-          refuse({"setTargetLoginProperties: Invalid Target name passed.", kIscsiFailed}, answer)) ||
+    if (!port_and_target(c, {"Invalid MAC Address passed.", kIscsiBadArgument},
+                         {"setTargetLoginProperties: Invalid Target name passed.", kIscsiFailed}, port, answer) ||
         !(chap_options(c.AuthenticationType, set_chap_texts(c), asked) ||
           refuse({"setTargetLoginProperties.: Invalid authentication options passed.", kInvalidParameter}, answer)))
       return false;
@@ -401,9 +404,8 @@ int Provider::setTargetProperties(const Instance* self, Instance* call) {
   using Call = NRVTAVO_iSCSISettingService_setTargetProperties_method;
   return serve<Call>(self, call, kInvalidService, NRV_ERR, [](const Service_Lock&, Call& c, uint32& answer) {
     HBA_NAME port{};
-    if (!request_port(c.InitPortMACAddress, {"Invalid MAC Address passed.", kIscsiBadArgument}, port, answer) ||
-        !(target_name_valid(c.TargetName) ||
-          refuse({"setTargetProperties: Invalid Target name passed.", kIscsiFailed}, answer)))
+    if (!port_and_target(c, {"Invalid MAC Address passed.", kIscsiBadArgument},
+                         {"setTargetProperties: Invalid Target name passed.", kIscsiFailed}, port, answer))
       return false;
     const uint32 timeout = c.ExtendedTimeOutValue.is_null() ? 0 : c.ExtendedTimeOutValue.value;
     if (timeout > kExtendedTimeOutMax)
