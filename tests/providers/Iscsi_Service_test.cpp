@@ -126,6 +126,73 @@ TEST_F(Iscsi_Service, TheSetMethodsCheckBeforeTheyWrite) {
   EXPECT_EQ(sim().calls("LRM_iSCSI_SetTargetLoginAuthProperties"), writes);
 }
 
+// The other methods' answers, in an order that leaves each valid row's
+// target, session or portal in place for the next table.
+TEST_F(Iscsi_Service, EachMethodAnswersItsCodes) {
+  const std::string bad_port = std::string(kPort).substr(1);
+  const NamedData target = {{"InitPortMACAddress", str(kPort)}, {"TargetName", str(kKnownTarget)}};
+  const NamedData unknown = {{"TargetName", str("iqn.2024-01.com.example:unknown")}};
+  const NamedData login = with(target, {{"TargetIPAddress", str(kPortal)}, {"TargetTCPPort", u16(3260)}});
+  run_table(service(), "TargetLogin", "RM_iSCSI_TargetLogin",
+            {{"valid", login, 0},
+             {"name of 10", with(login, {{"TargetName", str(std::string(10, 'n'))}}), 32968},
+             {"port of 15 digits", with(login, {{"InitPortMACAddress", str(bad_port)}}), 32968},
+             {"AuthType 3", with(login, {{"AuthType", u32(3)}}), 32968},
+             {"secret of 17", with(login, one_way(std::string(17, 's'))), 32968},
+             {"address 10.1.1", with(login, {{"TargetIPAddress", str("10.1.1")}}), 4},
+             {"TCP port 0", with(login, {{"TargetTCPPort", u16(0)}}), 32968},
+             {"unknown target", with(login, unknown), 32769}});
+  const std::string id = sim().at("/cards/0/functions/2/iscsi_targets/0/sessions/0/id");
+  ASSERT_FALSE(id.empty());
+  const NamedData session = with(target, {{"SessionID", u32(std::stoul(id))}});
+  run_table(service(), "setBootTargetSession", "RM_iSCSI_SetBootSession",
+            {{"valid", with(session, {{"enableBootSession", u32(1)}}), 0},
+             {"port of 15 digits", with(target, {{"InitPortMACAddress", str(bad_port)}}), 1},
+             {"name of 224", with(target, {{"TargetName", str(std::string(224, 'n'))}}), 1},
+             {"a host name", with(target, {{"TargetIPAddress", str("host.example")}}), 4},
+             {"unknown target: the library's status", with(target, unknown), 5, true}});
+  run_table(service(), "TargetLogout", "RM_iSCSI_TargetLogout",
+            {{"port of 15 digits", with(target, {{"InitPortMACAddress", str(bad_port)}}), 32968},
+             {"name of 10", with(target, {{"TargetName", str(std::string(10, 'n'))}}), 32968},
+             {"address 10.1.1", with(target, {{"TargetIPAddress", str("10.1.1")}}), 4},
+             {"unknown target", with(target, unknown), 32769, true},
+             {"valid", session, 0},
+             {"gone", session, 32769, true}});
+  run_table(service(), "RemoveTarget", "RM_iSCSI_RemoveTarget",
+            {{"port not hex", with(target, {{"InitPortMACAddress", str("00000090FA5C2EZZ")}}), 32968},
+             {"name of 224", with(target, {{"TargetName", str(std::string(224, 'n'))}}), 32968},
+             {"valid", target, 0},
+             {"gone", target, 32769, true}});
+
+  const NamedData portal = {{"InitPortMACAddress", str(kPort)}, {"TargetIPAddress", str("10.20.40.231")},
+                            {"TargetTCPPort", u16(3260)}};
+  run_table(service(), "AddTargetPortal", "RM_iSCSI_AddSendTargetPortal",
+            {{"valid", portal, 0},
+             {"a bare MAC", with(portal, {{"InitPortMACAddress", str("0090FA5C2E11")}}), 32968},
+             {"AuthType 3", with(portal, {{"AuthType", u32(3)}}), 32968},
+             {"secret of 11", with(portal, one_way(std::string(11, 's'))), 32968},
+             {"address 10.1.1", with(portal, {{"TargetIPAddress", str("10.1.1")}}), 4},
+             {"TCP port 0", with(portal, {{"TargetTCPPort", u16(0)}}), 32968},
+             {"there already, digests as asked", portal, 32769, true}});
+  const NamedData tp = {{"InitPortMACAddress", str(kPort)}, {"TargetIPAddress", str("10.20.40.231")},
+                        {"Port", u16(3260)}, {"DataDigest", u32(1)}};
+  run_table(service(), "setTPLoginProperties", "RM_iSCSI_SetSendTargetPortalProperties",
+            {{"valid", tp, 0},
+             {"port of 15 digits", with(tp, {{"InitPortMACAddress", str(bad_port)}}), 5},
+             {"no address", {{"InitPortMACAddress", str(kPort)}, {"Port", u16(3260)}, {"DataDigest", u32(1)}}, 1},
+             {"no digest below 2", with(tp, {{"DataDigest", u32(2)}}), 1},
+             {"AuthenticationType 3", with(tp, {{"AuthenticationType", u32(3)}}), 32968},
+             {"address 10.1.1", with(tp, {{"TargetIPAddress", str("10.1.1")}}), 4},
+             {"TCP port 0", with(tp, {{"Port", u16(0)}}), 1},
+             {"unknown portal", with(tp, {{"TargetIPAddress", str("10.20.40.232")}}), 1}});
+  run_table(service(), "RemoveTargetPortal", "RM_iSCSI_RemoveSendTargetPortal",
+            {{"port not hex", with(portal, {{"InitPortMACAddress", str("00000090FA5C2EZZ")}}), 32968},
+             {"a host name", with(portal, {{"TargetIPAddress", str("host.example")}}), 4},
+             {"TCP port 0", with(portal, {{"TargetTCPPort", u16(0)}}), 32968},
+             {"valid", portal, 0},
+             {"gone", portal, 32769, true}});
+}
+
 TEST_F(Iscsi_Service, TargetsSessionsAndPortalsReadBack) {
   EXPECT_EQ(invoke("AddTarget", target_request()), 0);
   EXPECT_TRUE(has("NRVTAVO_iSCSITargetProtocolEndpoint", "Identifier", kTarget));
