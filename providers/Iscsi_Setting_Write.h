@@ -20,9 +20,11 @@ C* setting_entry(const Service_Lock& lock, const Instance* instance, const char*
   return entry;
 }
 
-// The request keeps the entry's ChangeableType (absent: kept).
-inline bool changeable_kept(const Property<uint16>& asked, const Property<uint16>& entry) {
-  return asked.is_null() || (!entry.is_null() && asked.value == entry.value);
+// The request keeps the entry's ChangeableType (not given: kept).
+template <class C>
+bool changeable_kept(const Modify_Request<C>& request, const C& entry) {
+  return !request.given(&C::ChangeableType) ||
+         (!entry.ChangeableType.is_null() && request.values.ChangeableType.value == entry.ChangeableType.value);
 }
 
 // IsPending 2 on every A whose SettingData is `entry`; answers how many.
@@ -38,8 +40,5 @@ size_t mark_pending(const Service_Lock& lock, const Instance* entry) {
   }
   return marked;
 }
-
-// A string property the request gives (not null).
-inline bool given(const Property<String>& p) { return !p.is_null(); }
 
 }  // namespace cimple

@@ -16,11 +16,12 @@ int NRVTAVO_ISCSIBootData_Provider::modify_instance(const Instance* model, const
   return serve_modify<C>(model, instance, texts,
                          [](const Service_Lock&, C& entry, const Modify_Request<C>& request) -> int {
     const C& asked = request.values;
+    const bool given = request.given(&C::Value);
     const std::string id = entry.InstanceID.value.str();
     const std::string port_id = id.substr(id.rfind(':') + 1);
     NRV_LOG(NRV_ERR, "Given Boot State for MAC Address: %s, %d ", port_id.c_str(),
-            asked.Value.is_null() ? -1 : static_cast<int>(asked.Value.value));
-    if (asked.Value.is_null() || asked.Value.value > 1) {
+            given ? static_cast<int>(asked.Value.value) : -1);
+    if (!given || asked.Value.value > 1) {
       NRV_LOG(NRV_ERR, "Error: No parameter specified");
       return MODIFY_INSTANCE_INVALID_PARAMETER;
     }

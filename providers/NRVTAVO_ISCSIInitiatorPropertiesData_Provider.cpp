@@ -16,8 +16,8 @@ using Properties = NRVTAVO_ISCSIInitiatorPropertiesData;
 constexpr size_t kMaxName = 255;
 
 // A given name or alias goes into its field; false (after `invalid`) for one too long.
-bool take_text(const Property<String>& asked, char* field, size_t size, const char* invalid) {
-  if (!given(asked)) return true;
+bool take_text(bool given, const Property<String>& asked, char* field, size_t size, const char* invalid) {
+  if (!given) return true;
   if (asked.value.size() > kMaxName) {
     NRV_LOG(NRV_ERR, "%s", invalid);
     return false;
@@ -27,9 +27,10 @@ bool take_text(const Property<String>& asked, char* field, size_t size, const ch
 }
 
 // The request's CHAP settings for `method` into `auth`; the status to answer otherwise.
-int take_chap(const Properties& asked, uint32 method, RM_ISCSI_AUTH& auth) {
-  const bool target = given(asked.TargetCHAPName) && given(asked.TargetSecret);
-  const bool initiator = given(asked.InitCHAPName) && given(asked.InitSecret);
+int take_chap(const Modify_Request<Properties>& request, uint32 method, RM_ISCSI_AUTH& auth) {
+  const Properties& asked = request.values;
+  const bool target = request.given(&Properties::TargetCHAPName) && request.given(&Properties::TargetSecret);
+  const bool initiator = request.given(&Properties::InitCHAPName) && request.given(&Properties::InitSecret);
   if (method > RM_AUTH_MUTUAL_CHAP) {
     NRV_LOG(NRV_ERR, "Err: Invalid AuthMethod, Valid range 0-2. \n");
     return MODIFY_INSTANCE_INVALID_PARAMETER;
@@ -72,20 +73,20 @@ int NRVTAVO_ISCSIInitiatorPropertiesData_Provider::modify_instance(const Instanc
       NRV_LOG(NRV_ERR, "GetIscsiInitiatorProps call failed");
       return MODIFY_INSTANCE_FAILED;
     }
-    if (!take_text(asked.InitiatorSCSIName, record.initiatorName, sizeof record.initiatorName,
+    if (!take_text(request.given(&C::InitiatorSCSIName), asked.InitiatorSCSIName, record.initiatorName, sizeof record.initiatorName,
                    "Invalid InitiatorSCSIName to process") ||
-        !take_text(asked.InitiatorAlias, record.initiatorAlias, sizeof record.initiatorAlias,
+        !take_text(request.given(&C::InitiatorAlias), asked.InitiatorAlias, record.initiatorAlias, sizeof record.initiatorAlias,
                    "Invalid InitiatorAlias to process"))
       return MODIFY_INSTANCE_INVALID_PARAMETER;
-    if (!given(asked.AuthMethod)) return MODIFY_INSTANCE_FAILED;
+    if (!request.given(&C::AuthMethod)) return MODIFY_INSTANCE_FAILED;
     NRV_LOG(NRV_DBG, "Input AuthMethod %s", asked.AuthMethod.value.c_str());
     const auto method = auth_method_code(asked.AuthMethod.value.c_str());
     if (!method) {
       NRV_LOG(NRV_ERR, "Invalid AuthMethod to process %s", asked.AuthMethod.value.c_str());
       return MODIFY_INSTANCE_INVALID_PARAMETER;
     }
-    if (const int refused = take_chap(asked, *method, record.auth)) return refused;
-    if (!changeable_kept(asked.ChangeableType, entry.ChangeableType)) {
+    if (const int refused = take_chap(request, *method, record.auth)) return refused;
+    if (!changeable_kept(request, entry)) {
       NRV_LOG(NRV_ERR, "Error:Invalid Input parameter, Changeable Type is not modifiable");
       return MODIFY_INSTANCE_INVALID_PARAMETER;
     }

@@ -16,13 +16,15 @@ int NRVTAVO_ISCSIQOSData_Provider::modify_instance(const Instance* model, const 
   return serve_modify<C>(model, instance, texts,
                          [](const Service_Lock& lock, C& entry, const Modify_Request<C>& request) -> int {
     const C& asked = request.values;
-    if (!asked.MaxBytesPerSecond.is_null()) NRV_LOG(NRV_DBG, "Input maxBytesPerSecond %d", asked.MaxBytesPerSecond.value);
-    if (!asked.MaxIOsPerSecond.is_null()) NRV_LOG(NRV_DBG, "Input MaxIOsPerSecond %d", asked.MaxIOsPerSecond.value);
-    if (asked.MaxBytesPerSecond.is_null() && asked.MaxIOsPerSecond.is_null()) {
+    const bool bytes = request.given(&C::MaxBytesPerSecond);
+    const bool ios = request.given(&C::MaxIOsPerSecond);
+    if (bytes) NRV_LOG(NRV_DBG, "Input maxBytesPerSecond %d", asked.MaxBytesPerSecond.value);
+    if (ios) NRV_LOG(NRV_DBG, "Input MaxIOsPerSecond %d", asked.MaxIOsPerSecond.value);
+    if (!bytes && !ios) {
       NRV_LOG(NRV_ERR, "Error: No parameter specified");
       return MODIFY_INSTANCE_INVALID_PARAMETER;
     }
-    if (!changeable_kept(asked.ChangeableType, entry.ChangeableType)) {
+    if (!changeable_kept(request, entry)) {
       NRV_LOG(NRV_ERR, "Error:Invalid Input parameter, Modifiable parameters are MaxBytesPerSecond and MaxIOsPerSecond");
       return MODIFY_INSTANCE_INVALID_PARAMETER;
     }
@@ -33,8 +35,8 @@ int NRVTAVO_ISCSIQOSData_Provider::modify_instance(const Instance* model, const 
     // A limit the request leaves out keeps the value the adapter has.
     RM_QOS_LIMITS limits{};
     if (NRV_MethodWrapper::GetQosInfo(port, limits) != RM_STATUS_SUCCESS) return MODIFY_INSTANCE_FAILED;
-    if (!asked.MaxBytesPerSecond.is_null()) limits.maxBytesPerSecond = asked.MaxBytesPerSecond.value;
-    if (!asked.MaxIOsPerSecond.is_null()) limits.maxIOsPerSecond = asked.MaxIOsPerSecond.value;
+    if (bytes) limits.maxBytesPerSecond = asked.MaxBytesPerSecond.value;
+    if (ios) limits.maxIOsPerSecond = asked.MaxIOsPerSecond.value;
     if (NRV_MethodWrapper::SetQOSParams(port, limits) != RM_STATUS_SUCCESS) return MODIFY_INSTANCE_FAILED;
     if (NRV_MethodWrapper::GetQosInfo(port, limits) == RM_STATUS_SUCCESS) {
       entry.MaxBytesPerSecond.set(limits.maxBytesPerSecond);

@@ -18,16 +18,18 @@ int NRVTAVO_ISCSIiSNSData_Provider::modify_instance(const Instance* model, const
   return serve_modify<C>(model, instance, texts,
                          [](const Service_Lock& lock, C& entry, const Modify_Request<C>& request) -> int {
     const C& asked = request.values;
-    if (given(asked.IPAddress)) NRV_LOG(NRV_DBG, "Input IPAddress %s", asked.IPAddress.value.c_str());
-    if (!asked.TCPPort.is_null()) NRV_LOG(NRV_DBG, "Input TCPPort %d", asked.TCPPort.value);
-    if (!asked.Enable.is_null()) NRV_LOG(NRV_DBG, "Input Enable %d", asked.Enable.value);
-    if (!given(asked.IPAddress) && asked.TCPPort.is_null() && asked.Enable.is_null()) {
+    const bool new_address = request.given(&C::IPAddress);
+    const bool new_port = request.given(&C::TCPPort);
+    const bool new_enable = request.given(&C::Enable);
+    if (new_address) NRV_LOG(NRV_DBG, "Input IPAddress %s", asked.IPAddress.value.c_str());
+    if (new_port) NRV_LOG(NRV_DBG, "Input TCPPort %d", asked.TCPPort.value);
+    if (new_enable) NRV_LOG(NRV_DBG, "Input Enable %d", asked.Enable.value);
+    if (!new_address && !new_port && !new_enable) {
       NRV_LOG(NRV_ERR, "Error: No parameter specified");
       return MODIFY_INSTANCE_INVALID_PARAMETER;
     }
-    if (!changeable_kept(asked.ChangeableType, entry.ChangeableType) ||
-        (given(asked.IPAddress) && !ipv4_address(asked.IPAddress)) ||
-        (!asked.TCPPort.is_null() && !tcp_port_valid(asked.TCPPort))) {
+    if (!changeable_kept(request, entry) || (new_address && !ipv4_address(asked.IPAddress)) ||
+        (new_port && !tcp_port_valid(asked.TCPPort))) {
       NRV_LOG(NRV_ERR, "Error:Invalid Input parameter, Modifiable parameters are IPAddress and TCPPort");
       return MODIFY_INSTANCE_INVALID_PARAMETER;
     }
@@ -37,9 +39,9 @@ int NRVTAVO_ISCSIiSNSData_Provider::modify_instance(const Instance* model, const
       return MODIFY_INSTANCE_FAILED;
     const std::string old_address = entry.IPAddress.value.str();
     const auto old_port = static_cast<HBA_UINT16>(entry.TCPPort.value);
-    const std::string address = given(asked.IPAddress) ? asked.IPAddress.value.str() : old_address;
-    const auto tcp = asked.TCPPort.is_null() ? old_port : static_cast<HBA_UINT16>(asked.TCPPort.value);
-    const HBA_UINT32 enable = asked.Enable.is_null() ? entry.Enable.value : asked.Enable.value;
+    const std::string address = new_address ? asked.IPAddress.value.str() : old_address;
+    const auto tcp = new_port ? static_cast<HBA_UINT16>(asked.TCPPort.value) : old_port;
+    const HBA_UINT32 enable = new_enable ? asked.Enable.value : entry.Enable.value;
     // The new server replaces the old one: a port keeps one server, so its
     // iSNS data survives the next rebuild.
     RM_STATUS status = RM_STATUS_SUCCESS;

@@ -21,16 +21,17 @@ class Iscsi_Settings : public Service_Test {
     p.keys = {{"InstanceID", str(id)}};
     return p;
   }
-  Result modify(const PathData& path, const NamedData& values) {
+  // A modify of `values`, with `list` as its property list (none: the names of `values`).
+  Result modify(const PathData& path, const NamedData& values, std::vector<std::string> list = {}) {
     HostInstance changed;
     changed.path = path;
     changed.properties = path.keys;
-    std::vector<std::string> names;
+    const bool named = !list.empty();
     for (const auto& [name, value] : values) {
       changed.properties.emplace_back(name, value);
-      names.push_back(name);
+      if (!named) list.push_back(name);
     }
-    return host_->modifyInstance(changed, names);
+    return host_->modifyInstance(changed, list);
   }
   std::string read(const PathData& path, const std::string& name) {
     const Result r = host_->getInstance(path);
@@ -42,6 +43,7 @@ struct Write {
   const char* what;
   NamedData values;
   CMPIrc rc;
+  std::vector<std::string> list = {};
 };
 
 TEST_F(Iscsi_Settings, QosKeepsTheLimitARequestLeavesOut) {
@@ -49,6 +51,8 @@ TEST_F(Iscsi_Settings, QosKeepsTheLimitARequestLeavesOut) {
   const Write writes[] = {
       {"both", {{"MaxBytesPerSecond", u32(5000000)}, {"MaxIOsPerSecond", u32(9000)}}, CMPI_RC_OK},
       {"bytes only", {{"MaxBytesPerSecond", u32(7000000)}}, CMPI_RC_OK},
+      {"both sent, bytes listed", {{"MaxBytesPerSecond", u32(7000000)}, {"MaxIOsPerSecond", u32(1)}}, CMPI_RC_OK,
+       {"MaxBytesPerSecond"}},
       {"no limit", {{"ElementName", str("x")}}, CMPI_RC_ERR_INVALID_PARAMETER},
       {"another ChangeableType", {{"MaxIOsPerSecond", u32(1)}, {"ChangeableType", u16(3)}},
        CMPI_RC_ERR_INVALID_PARAMETER},
@@ -56,7 +60,7 @@ TEST_F(Iscsi_Settings, QosKeepsTheLimitARequestLeavesOut) {
   for (const Write& w : writes) {
     SCOPED_TRACE(w.what);
     const auto before = sim().calls("LRM_SetQoS");
-    EXPECT_EQ(modify(qos, w.values).rc, w.rc);
+    EXPECT_EQ(modify(qos, w.values, w.list).rc, w.rc);
     EXPECT_EQ(sim().calls("LRM_SetQoS") > before, w.rc == CMPI_RC_OK);
   }
   for (int pass = 0; pass < 2; ++pass, restart()) {
