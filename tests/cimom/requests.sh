@@ -107,6 +107,10 @@ send_requests() {
       TargetIPAddress=10.20.40.200 TargetTCPPort:uint16=3260 TargetName=iqn.2024-01.com.example:cimom \
       Login:boolean=true AuthType:uint32=0
   ask ei-iscsi-sessions ei root/norvane:NRVTAVO_iSCSISession
+  # One QoS limit of that port changed; the other keeps its value.
+  local iscsi_qos='root/norvane:NRVTAVO_ISCSIQOSData.InstanceID="NRV:iSCSI QOS:0090FA5C2E110000"'
+  ask mi-iscsi-qos mi "$iscsi_qos" MaxIOsPerSecond=12000
+  ask gi-iscsi-qos gi "$iscsi_qos"
 
   # the setting survives a restart of the CIMOM (nrv-cim: the next process)
   restart_cimom
