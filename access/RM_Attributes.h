@@ -141,6 +141,11 @@ enum RM_PORT_ATTRIBUTE : uint16_t {
   RM_PA_PHY_PORT_SPEED_MODE = 892,
   RM_PA_PHY_DAC_CABLE_LENGTH = 893,
 };
+// RM_PA_SRIOV_STATE of a physical port (LRM_SetAdapterAttribute takes the same).
+enum RM_SRIOV_STATE : uint32_t {
+  RM_SRIOV_ENABLED = 1,
+  RM_SRIOV_DISABLED = 2,
+};
 
 // ---- Port statistics blob (RM_GetPortStatistics), 64-bit values ------------
 // RM_PS_<n> is statistic number n; the module maps them onto its counters.

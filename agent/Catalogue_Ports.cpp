@@ -7,6 +7,7 @@
 #include "agent/Catalogue_Profiles.h"
 #include "agent/Catalogue_Services.h"
 #include "agent/Catalogue_Values.h"
+#include "agent/Firmware_Download_Status.h"
 #include "agent/ProviderAgent.h"
 #include "schema/Classes.h"
 
@@ -38,6 +39,7 @@ void set_port_values(P* port, const Function_View& fn, bool fcoe) {
   port->RequestedState.set(12);
   set_known(port->Speed, fn.p.knownInteger(RM_PA_PORT_SPEED), speed_bps);
   set_known(port->MaxSpeed, fn.p.knownInteger(RM_PA_PORT_SUPPORTED_SPEED), speed_bps);
+  if (const auto download = remembered_download_status(fn.name())) port->FWDownloadStatus.set(*download);
   set_known(port->PortNumber, fn.a.knownInteger(RM_HA_PORT_NUMBER));
   set_known(port->Generation, fn.a.knownInteger(RM_HA_PCI_FUNCTION_NUMBER));
   set_known(port->Description, fn.a.knownText(fcoe ? RM_HA_MODEL : RM_HA_MODEL_DESCRIPTION));

@@ -1,9 +1,7 @@
 #include "agent/Catalogue_Services.h"
 
-#include <dlfcn.h>
-
+#include "access/Curl_Library.h"
 #include "access/NRV_Common.h"
-#include "logging/NRV_SystemPaths.h"
 #include "agent/Association_Builder.h"
 #include "agent/Catalogue_Profiles.h"
 #include "agent/ProviderAgent.h"
@@ -36,19 +34,6 @@ S* make_service(const Catalogue_Build& build, const char* name, const char* desc
   return s;
 }
 
-struct Transfer_Library {
-  const char* message;
-  const char* path;
-  bool system_file;  // a fixed path, relocated like every system file
-};
-
-constexpr Transfer_Library kTransferLibraries[] = {
-    {"Searching for /lib Curl on the machine", "/lib/libcurl.so.4", true},
-    {"Searching for /usr/lib/ Curl on the machine", "/usr/lib/libcurl.so.4", true},
-    {"Checking with libcurl.so system location for libcurl", "libcurl.so", false},
-    {"Checking with curl.dll windows system location for libcurl", "curl.dll", false},
-};
-
 NRVTAVO_SoftwareInstallationServiceCapabilities* make_install_capabilities() {
   auto* caps = NRVTAVO_SoftwareInstallationServiceCapabilities::create(true);
   caps->InstanceID.set("NRV:TAVOSoftwareInstallationServiceCapabilities");
@@ -60,7 +45,7 @@ NRVTAVO_SoftwareInstallationServiceCapabilities* make_install_capabilities() {
   caps->SupportedSynchronousActions.set({4, 5});
   caps->SupportedExtendedResourceTypes.set({2});
   caps->CanAddToCollection.set(false);
-  caps->SupportedInstallOptions.set({2, 3, 4, 5, 6, 7, 11});
+  caps->SupportedInstallOptions.set({2, 4, 5, 6, 7, 11});  // the options InstallFromURI takes
   caps->OtherSupportedExtendedResourceTypeDescriptions.set({"Norvane firmware files"});
   caps->SupportedExtendedResourceTypesMajorVersions.set({0});
   caps->SupportedExtendedResourceTypesMinorVersions.set({0});
@@ -78,37 +63,11 @@ Host_Keys host_keys(const Catalogue_Build& build) {
   return {host->CreationClassName.value, host->Name.value};
 }
 
-namespace {
-
-// Whether the transfer library opens: probed by the first build of the process and kept.
-// Opening it loads a dozen libraries (TLS, SSH, HTTP/2, ...) and closing it unloads them;
-// probing again at every rebuild let one failed load change what a long-lived CIMOM
-// advertised from one rebuild to the next.
-bool transfer_library_present() {
-  static const bool present = [] {
-    for (const Transfer_Library& candidate : kTransferLibraries) {
-      NRV_LOG(NRV_DBG, "%s", candidate.message);
-      const std::string path = candidate.system_file ? system_path(candidate.path) : candidate.path;
-      if (void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL)) {
-        if (dlclose(library) != 0) NRV_LOG(NRV_ERR, "ERROR: UNABLE TO CLOSE DYNAMIC LIB");
-        return true;
-      }
-    }
-    return false;
-  }();
-  return present;
-}
-
-}  // namespace
-
 void UpdateCURLCapabilities(Instance* capabilities) {
   NRV_LOG(NRV_DBG, "Inside UpdateCURLCapabilities");
   auto* caps = static_cast<NRVTAVO_SoftwareInstallationServiceCapabilities*>(capabilities);
   if (IsReadOnlyFS()) return;
-  if (!transfer_library_present()) {
-    NRV_LOG(NRV_INFO, "libcurl is not present. only file type URIScheme will be supported");
-    return;
-  }
+  if (!transfer_library_present()) return;
   Array<uint16> schemes = caps->SupportedURISchemes.value;
   for (uint16 scheme : {4, 5, 6, 8}) schemes.append(scheme);
   caps->SupportedURISchemes.set(schemes);

@@ -141,6 +141,8 @@ std::optional<uint32_t> function_attribute(const NRVTAVO_EthernetPort& port, con
   return blob.integer(attribute, failure);
 }
 
+}  // namespace
+
 // ---- Ethernet ports ------------------------------------------------------------
 
 bool refresh_ethernet_port(NRVTAVO_EthernetPort* port) {
@@ -174,6 +176,8 @@ bool refresh_ethernet_port(NRVTAVO_EthernetPort* port) {
   }
   return true;
 }
+
+namespace {
 
 // ---- FCoE adapters -------------------------------------------------------------
 

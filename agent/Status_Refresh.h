@@ -16,8 +16,13 @@
 
 namespace cimple {
 
+struct NRVTAVO_EthernetPort;
+
 // Interval 10 s: state, enabled state and speeds of every Ethernet port.
 void UpdateEthernetPortStatus(ProviderAgent& agent) NRV_REQUIRES_DATA_LOCK;
+// State, enabled state and speeds of one Ethernet port, now (no interval);
+// false, after the failing call's message, when the library does not answer.
+bool refresh_ethernet_port(NRVTAVO_EthernetPort* port) NRV_REQUIRES_DATA_LOCK;
 // Interval 10 s: state, port type and speeds of every FC port of an FCoE adapter.
 void UpdateFCoEPortStatus(ProviderAgent& agent) NRV_REQUIRES_DATA_LOCK;
 // Interval 10 s: the counters of every FCoE port's statistics instance.

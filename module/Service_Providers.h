@@ -17,4 +17,5 @@
 #include "providers/NRVTAVO_PHYPhysicalComponentData_Provider.h"
 #include "providers/NRVTAVO_PortController_Provider.h"
 #include "providers/NRVTAVO_ProviderConfigSetting_Provider.h"
+#include "providers/NRVTAVO_SoftwareInstallationService_Provider.h"
 #include "providers/NRVTAVO_iSCSISettingService_Provider.h"

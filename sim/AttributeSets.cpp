@@ -158,7 +158,7 @@ std::vector<uint8_t> port_attribute_blob(const Card& card, const Function& fn) {
   const uint32_t state = port_state(phys);
   const uint32_t speed = phys.link_up ? speed_code(phys.speed_mbps) : 0;
   w.u32(RM_PA_PORT_STATE, state);
-  w.u32(RM_PA_PHYSICAL_PORT_STATE, phys.link_up ? kStateOnline : kStateLinkDown);
+  w.u32(RM_PA_PHYSICAL_PORT_STATE, port_state(phys));
   w.u32(RM_PA_PORT_SUPPORTED_SPEED, speed_code(phys.max_speed_mbps));
   w.u32(RM_PA_PORT_SPEED, speed);
   w.u32(RM_PA_PHYSICAL_PORT_SPEED, speed);

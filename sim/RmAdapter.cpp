@@ -63,6 +63,30 @@ RM_STATUS handle_GetHBAFeatureList(HBA_NAME a1, void* buffer, HBA_UINT32* size) 
   });
 }
 
+// The adapter's port configuration: a 32-bit count of its physical ports,
+// then each port's number and link speed in Mb/s (32 bits each).
+RM_STATUS handle_GetAdapterPortConfig(HBA_NAME a1, void* buffer, HBA_UINT32* size) {
+  return on_function(a1, [&](Site& s, FunctionRef r) -> RM_STATUS {
+    const Card& card = card_of(s, r);
+    std::vector<uint32_t> words{static_cast<uint32_t>(card.ports.size())};
+    for (size_t i = 0; i < card.ports.size(); ++i) {
+      words.push_back(static_cast<uint32_t>(i));
+      words.push_back(card.ports[i].speed_mbps);
+    }
+    return deliver_bytes(words.data(), words.size() * sizeof(uint32_t), buffer, size);
+  });
+}
+
+// The adapter's profiles: a 32-bit count, then per profile a 32-bit number
+// and a 32-byte name; the simulated adapter runs one, its model's own.
+RM_STATUS handle_ListProfiles(HBA_NAME a1, void* buffer, HBA_UINT32* size) {
+  return on_function(a1, [&](Site& s, FunctionRef r) -> RM_STATUS {
+    uint8_t record[4 + 4 + 32] = {1, 0, 0, 0, 1, 0, 0, 0};
+    put_text(reinterpret_cast<char*>(record + 8), 32, card_of(s, r).model);
+    return deliver_bytes(record, sizeof record, buffer, size);
+  });
+}
+
 RM_STATUS handle_GetDriverType(HBA_NAME a1, HBA_UINT32* type) {
   if (type == nullptr) return kStatusBadArgument;
   return on_function(a1, [&](Site& s, FunctionRef r) -> RM_STATUS {

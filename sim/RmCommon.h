@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/FirmwareImage.h"
 #include "sim/RmDispatch.h"
 
 namespace nrvsim::rm {
@@ -20,6 +21,9 @@ enum : RM_STATUS {
   kStatusBadValue = 6,       // value out of range, or name already in use
   kStatusCheckCondition = 9, // SCSI check condition; sense data returned
 };
+
+// The firmware image RM_ImportHBAFileA gave this handle in this process.
+std::optional<firmware::Image> imported(HBA_UINT32 image);
 
 inline Wwn to_wwn(const HBA_NAME& n) {
   Wwn w{};

@@ -133,14 +133,26 @@ RM_STATUS handle_DiagSetNVP(HBA_NAME a1, HBA_UINT32 nvp) {
   });
 }
 
-// A converged adapter takes new firmware on the next boot.
+// A converged adapter writes the image to flash and runs it from the next
+// boot (or reset) on.
 RM_STATUS handle_DownloadFirmware(HBA_NAME a1, HBA_UINT32 image, HBA_UINT32) {
-  if (image == 0) return kStatusNotFound;
-  return on_function(a1, [](Site&, FunctionRef) { return RM_STATUS(RM_STATUS_REBOOT_REQUIRED); });
+  const auto found = imported(image);
+  if (!found) return kStatusNotFound;
+  return on_function(a1, [&](Site& s, FunctionRef r) -> RM_STATUS {
+    Card& card = card_of(s, r);
+    if (card.model != found->model) return firmware::kImageWrongModel;
+    card.firmware.flash = found->version;
+    return RM_STATUS_REBOOT_REQUIRED;
+  });
 }
 
+// A reset starts the firmware on flash.
 RM_STATUS handle_ResetHBA(HBA_NAME a1) {
-  return on_function(a1, [](Site&, FunctionRef) { return RM_STATUS(RM_STATUS_SUCCESS); });
+  return on_function(a1, [](Site& s, FunctionRef r) {
+    Firmware& fw = card_of(s, r).firmware;
+    if (!fw.flash.empty()) fw.operational = fw.flash;
+    return RM_STATUS(RM_STATUS_SUCCESS);
+  });
 }
 
 RM_STATUS handle_GenerateDump(HBA_UINT32, HBA_NAME a2) { return new_dump(a2, "fat"); }

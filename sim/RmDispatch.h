@@ -53,7 +53,8 @@ NRV_RM_PAIRED_FUNCTIONS(NRVSIM_SIG_)
   X(CNA_SetPGSetting) X(CNA_SetTLV) X(CNA_GetTLV) X(GetQoS) X(SetQoS) X(SetAdapterAttribute) \
   X(SetBootBiosState) X(SetNetbootParams) X(SetPhyPortSpeedSettings) X(GetServerAttributes) \
   X(RegisterForAdapterPortEvents) X(UnRegisterForAdapterPortEvents) X(SetDebugTraces)        \
-  X(VPDelete) X(Get_VG_EventLogConfigDataAll) X(GetOASLunList) X(iSCSI_GetPortStatistics)
+  X(VPDelete) X(Get_VG_EventLogConfigDataAll) X(GetOASLunList) X(iSCSI_GetPortStatistics)    \
+  X(GetAdapterPortConfig) X(ListProfiles)
 
 // The implemented operations that change the site (see SimSite::change): a
 // call that answers 0 is kept for the next call and the next process over the
@@ -76,7 +77,8 @@ NRV_RM_PAIRED_FUNCTIONS(NRVSIM_SIG_)
   X(SetNetbootParams) X(SetPhyPortSpeedSettings) X(DiagLoopBackTest) X(DiagLoopBackTestV2)   \
   X(DiagLoopBackTestV3) X(DiagPciLoopBackTest) X(DiagPciLoopBackTestV2) X(DiagEchoTest)      \
   X(DiagEchoTestV2) X(DiagRunPOST) X(DiagRunTDR) X(DiagGetResults) X(DiagCancelDiagnostic)   \
-  X(DiagSetNVP) X(GenerateDump) X(GenerateEfdDump) X(GenerateCoreDump) X(DeleteDumpFiles)
+  X(DiagSetNVP) X(GenerateDump) X(GenerateEfdDump) X(GenerateCoreDump) X(DeleteDumpFiles)     \
+  X(DownloadFirmware) X(ResetHBA)
 
 template <class Tag>
 struct Changes : std::false_type {};

@@ -2,7 +2,9 @@
 // discovery of local functions, the blob and VPD readers, versions, status
 // texts, WWN validation, firmware files, dead NIC ports, board numbers and the
 // ARP and route tables.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <mutex>
@@ -63,14 +65,30 @@ RM_STATUS local_info(const char* name, RM_ADAPTER_INSTANCE* pair, void* out, siz
   });
 }
 
+// Images imported by this process, by handle (a handle is the position + 1).
 struct Images {
   std::mutex mu;
-  std::vector<std::string> paths;
+  std::vector<firmware::Image> list;
 };
 Images& images() {
   static Images i;
   return i;
 }
+
+}  // namespace
+
+namespace nrvsim::rm {
+
+std::optional<firmware::Image> imported(HBA_UINT32 image) {
+  auto& im = images();
+  std::lock_guard<std::mutex> lock(im.mu);
+  if (image == 0 || image > im.list.size()) return std::nullopt;
+  return im.list[image - 1];
+}
+
+}  // namespace nrvsim::rm
+
+namespace {
 
 template <class Entry, class Make>
 RM_STATUS table(const char* name, HBA_NAME port, void* buffer, HBA_UINT32* size, Make make) {
@@ -182,26 +200,41 @@ RM_STATUS RM_TiroVersion(char* text, HBA_UINT32 size) {
   });
 }
 
+// Reads and checks the image at `path` (a regular file, at most one flash
+// part's worth) and keeps it for verification and download.
 RM_STATUS RM_ImportHBAFileA(const char* path, HBA_UINT32* image) {
   if (auto st = gate("RM_ImportHBAFileA", RM_STATUS_ERROR)) return *st;
   if (path == nullptr || image == nullptr) return kStatusBadArgument;
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return kStatusNotFound;
   struct stat sb {};
-  if (stat(path, &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_size == 0) return kStatusNotFound;
+  std::vector<uint8_t> bytes;
+  if (fstat(fd, &sb) == 0 && S_ISREG(sb.st_mode) && static_cast<uint64_t>(sb.st_size) <= firmware::kMaxImageSize) {
+    bytes.resize(static_cast<size_t>(sb.st_size));
+    size_t got = 0;
+    for (ssize_t n = 1; got < bytes.size() && n > 0; got += n > 0 ? static_cast<size_t>(n) : 0)
+      n = read(fd, bytes.data() + got, bytes.size() - got);
+    bytes.resize(got);
+  }
+  close(fd);
+  if (!S_ISREG(sb.st_mode) || sb.st_size == 0) return kStatusNotFound;
+  uint32_t refused = 0;
+  const auto decoded = firmware::decode(bytes, refused);
+  if (!decoded) return refused;
   auto& im = images();
   std::lock_guard<std::mutex> lock(im.mu);
-  im.paths.push_back(path);
-  *image = static_cast<HBA_UINT32>(im.paths.size());  // 0 never names an image
+  im.list.push_back(*decoded);
+  *image = static_cast<HBA_UINT32>(im.list.size());  // 0 never names an image
   return RM_STATUS_SUCCESS;
 }
 
 RM_STATUS RM_VerifyFirmwareA(HBA_NAME a1, HBA_UINT32 image) {
   if (auto st = gate("RM_VerifyFirmwareA", RM_STATUS_ERROR, to_wwn(a1))) return *st;
-  {
-    auto& im = images();
-    std::lock_guard<std::mutex> lock(im.mu);
-    if (image == 0 || image > im.paths.size()) return kStatusNotFound;
-  }
-  return on_function(a1, [](Site&, FunctionRef) { return RM_STATUS(RM_STATUS_SUCCESS); });
+  const auto found = imported(image);
+  if (!found) return kStatusNotFound;
+  return on_function(a1, [&](Site& s, FunctionRef r) -> RM_STATUS {
+    return card_of(s, r).model == found->model ? RM_STATUS(RM_STATUS_SUCCESS) : RM_STATUS(firmware::kImageWrongModel);
+  });
 }
 
 RM_STATUS RM_IsLocalHBA(HBA_NAME a1, HBA_UINT32* is_local) {

@@ -69,11 +69,12 @@ class NRVSIM_API SimSite {
   }
 
   // with() for a call that changes the site: f(Site&) returns the call's
-  // status, and when that is 0 the site is kept for the next call and the
+  // status, and when that is 0 (or 247, done until the next boot) the site is kept for the next call and the
   // next process (written under the state file's exclusive lock, which is
   // held across f, so two processes' changes never undo each other).  Nested
   // in another with() or change(), f runs as with() would run it and the
   // outermost call decides what is kept.
+  static constexpr unsigned kDoneAtReboot = 247;
   template <class F>
   auto change(F&& f) {
     std::lock_guard<std::recursive_mutex> lock(mu_);
@@ -81,7 +82,7 @@ class NRVSIM_API SimSite {
     const bool locked = depth_ == 0 && begin_change_locked();
     Nesting nested(depth_);
     auto status = f(site_);
-    if (locked) end_change_locked(status == 0);
+    if (locked) end_change_locked(status == 0 || status == kDoneAtReboot);
     return status;
   }
 

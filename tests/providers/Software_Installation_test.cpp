@@ -1,0 +1,332 @@
+// NRVTAVO_SoftwareInstallationService through the real module in the CIMOM
+// stand-in: firmware from a path, a "file:" URI, a local HTTP server and the
+// request's bytes; every refusal's answer with the adapter's firmware
+// unchanged; no file left in the private directory after any test; and the
+// port actions read back.
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "sim/FirmwareImage.h"
+#include "tests/providers/Service_Test_Support.h"
+
+namespace service_test {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+constexpr const char* kNicPort = "0090FA5C2E100000";  // the first NIC function of the sample's TV-5202C
+constexpr const char* kFcPort = "10000090FA5C2E12";
+constexpr const char* kModel = "TV-5202C";
+constexpr const char* kFlashState = "/cards/0/firmware/flash";
+
+Bytes image(const std::string& version, const char* model = kModel) {
+  return nrvsim::firmware::encode(model, version, std::string(3000, 'f'));
+}
+
+Datum bytes(const Bytes& b) {
+  std::vector<Datum> elements;
+  for (uint8_t v : b) elements.push_back(Datum::unsignedInt(CMPI_uint8, v));
+  return Datum::arrayOf(CMPI_uint8, std::move(elements));
+}
+Datum options(std::initializer_list<uint64_t> values) {
+  std::vector<Datum> elements;
+  for (uint64_t v : values) elements.push_back(u16(v));
+  return Datum::arrayOf(CMPI_uint16, std::move(elements));
+}
+Datum texts(std::initializer_list<std::string> values) {
+  std::vector<Datum> elements;
+  for (const auto& v : values) elements.push_back(str(v));
+  return Datum::arrayOf(CMPI_string, std::move(elements));
+}
+
+// An HTTP server on 127.0.0.1 for one test: it serves `body`, holds the
+// connection without answering, floods past any limit, or redirects to a
+// local file.
+class Http_Server {
+ public:
+  enum class Mode { kServe, kSilent, kFlood, kRedirect };
+  explicit Http_Server(Mode mode, Bytes body = {}) : mode_(mode), body_(std::move(body)) {
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), size);
+    listen(listener_, 4);
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~Http_Server() {
+    finish();
+    close(listener_);
+  }
+  // Ends the connection (a flood once the client has cut it off).
+  void finish() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/fw.img"; }
+  bool connected() const { return connected_; }
+  bool cut_off() const { return cut_off_; }
+
+ private:
+  bool wait_readable(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    while (!stop_)
+      if (poll(&p, 1, 50) > 0) return true;
+    return false;
+  }
+  void send_all(int fd, const std::string& text) { send(fd, text.data(), text.size(), MSG_NOSIGNAL); }
+  void serve() {
+    if (!wait_readable(listener_)) return;
+    const int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    std::string request;
+    char buffer[1024];
+    while (request.find("\r\n\r\n") == std::string::npos && wait_readable(fd)) {
+      const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      request.append(buffer, static_cast<size_t>(n));
+    }
+    connected_ = true;
+    if (mode_ == Mode::kServe) {
+      send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n");
+      send_all(fd, std::string(body_.begin(), body_.end()));
+    } else if (mode_ == Mode::kRedirect) {
+      send_all(fd, "HTTP/1.1 302 Found\r\nLocation: file:///etc/shadow\r\nContent-Length: 0\r\n\r\n");
+    } else if (mode_ == Mode::kFlood) {
+      send_all(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+      const std::string chunk(4096, 'x');
+      for (int i = 0; i < 4096 && !cut_off_; ++i)
+        cut_off_ = send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL) < 0;
+    }
+    while (mode_ == Mode::kSilent && wait_readable(fd) && recv(fd, buffer, sizeof buffer, 0) > 0) {
+    }
+    close(fd);
+  }
+
+  Mode mode_;
+  Bytes body_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  std::atomic<bool> stop_{false}, connected_{false}, cut_off_{false};
+};
+
+class Software_Installation : public Service_Test {
+ protected:
+  void SetUp() override {
+    Service_Test::SetUp();
+    root_ = std::getenv("NRV_SYSROOT");
+    fs::create_directories(root_ + "/images");
+  }
+  void TearDown() override {
+    const fs::path private_dir = root_ + "/var/lib/norvane_tavo_provider/firmware";
+    EXPECT_TRUE(!fs::exists(private_dir) || fs::is_empty(private_dir)) << "a firmware file was left behind";
+    unsetenv("NRV_DOWNLOAD_TIMEOUT");
+    unsetenv("NRV_FIRMWARE_MAX_BYTES");
+    Service_Test::TearDown();
+  }
+  std::string file(const std::string& name, const Bytes& content) {
+    const std::string path = root_ + "/images/" + name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(content.data()), content.size());
+    return path;
+  }
+  PathData service() { return only("NRVTAVO_SoftwareInstallationService"); }
+  PathData nic() { return instance_where("NRVTAVO_EthernetPort", "DeviceID", kNicPort).path; }
+  PathData fc() { return instance_where("NRVTAVO_FCPort", "DeviceID", kFcPort).path; }
+  Result from_uri(const std::string& uri, std::initializer_list<uint64_t> opts = {}) {
+    return call(service(), "InstallFromURI", {{"URI", str(uri)}, {"Target", ref(nic())}, {"InstallOptions", options(opts)}});
+  }
+  // The version on the adapter's flash, as the simulated adapter keeps it.
+  static std::string on_flash() { return sim().at(kFlashState); }
+  static unsigned long long flashes() { return sim().calls("LRM_DownloadFirmware"); }
+
+  std::string root_;
+};
+
+struct Install_Case {
+  const char* what;
+  std::function<Result()> run;
+  int64_t returns;
+};
+
+TEST_F(Software_Installation, InstallFromURIAnswersEveryCaseAndOnlyAGoodImageChangesTheFlash) {
+  const std::string good = file("good.img", image("10.4.1.2"));
+  Bytes corrupt = image("10.4.9.9");
+  corrupt[200] ^= 0xFF;
+  const Bytes whole = image("10.4.9.9");
+  const std::string truncated = file("truncated.img", Bytes(whole.begin(), whole.end() - 100));
+  const std::string fifo = root_ + "/images/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const Install_Case cases[] = {
+      {"another service's path", [&]() {
+         PathData wrong = service();
+         setNamed(wrong.keys, "Name", str("NRVTAVO_Other"));
+         return call(wrong, "InstallFromURI", {{"URI", str(good)}, {"Target", ref(nic())}});
+       }, 33068},
+      {"no target", [&]() { return call(service(), "InstallFromURI", {{"URI", str(good)}}); }, 4097},
+      {"a target that is no port", [&]() {
+         return call(service(), "InstallFromURI", {{"URI", str(good)}, {"Target", ref(service())}});
+       }, 32968},
+      {"an empty URI", [&]() { return from_uri(""); }, 4097},
+      {"install option 3", [&]() { return from_uri(good, {2, 3}); }, 5},
+      {"a missing file", [&]() { return from_uri(good + ".missing"); }, 4107},
+      {"a directory", [&]() { return from_uri(root_ + "/images"); }, 5},
+      {"a FIFO", [&]() { return from_uri("file://" + fifo); }, 5},
+      {"a corrupt image", [&]() { return from_uri(file("corrupt.img", corrupt)); }, 40011},
+      {"a truncated image", [&]() { return from_uri(truncated); }, 40012},
+      {"another model's image", [&]() { return from_uri(file("other.img", image("10.4.9.9", "TV-9999"))); }, 40013},
+  };
+  const std::string before = on_flash();
+  for (const Install_Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto flashed = flashes();
+    const Result r = c.run();
+    EXPECT_EQ(returned(r), c.returns) << r.errorText();
+    EXPECT_EQ(flashes(), flashed);
+    EXPECT_EQ(on_flash(), before);
+    if (c.returns > 40000) {
+      EXPECT_EQ(text(instance_where("NRVTAVO_EthernetPort", "DeviceID", kNicPort), "FWDownloadStatus"),
+                std::to_string(c.returns));
+    }
+  }
+  // A good image by path, by "file:///" and by "file://localhost/": done, reboot to activate.
+  const std::string uris[] = {good, "file://" + file("b.img", image("10.4.1.3")),
+                              "file://localhost" + file("c.img", image("10.4.1.4"))};
+  for (const std::string& uri : uris) {
+    SCOPED_TRACE(uri);
+    EXPECT_EQ(returned(from_uri(uri)), 0);
+    EXPECT_EQ(text(instance_where("NRVTAVO_EthernetPort", "DeviceID", kNicPort), "FWDownloadStatus"), "40247");
+  }
+  EXPECT_EQ(on_flash(), "\"10.4.1.4\"");
+  restart();
+  EXPECT_EQ(text(instance_where("NRVTAVO_FlashImageSoftwareIdentity", "VersionString", "10.4.1.4"), "VersionString"),
+            "10.4.1.4");
+  EXPECT_TRUE(fs::exists(good)) << "a client's own file is never removed";
+}
+
+TEST_F(Software_Installation, InstallFromByteStreamWritesOnlyAPrivateFile) {
+  const std::string escape = "/tmp/nrv-fw-escape-" + std::to_string(getpid());
+  auto stream = [&](const Bytes& b, Datum opts, Datum values) {
+    return call(service(), "InstallFromByteStream",
+                {{"Image", bytes(b)}, {"Target", ref(nic())}, {"InstallOptions", opts}, {"InstallOptionsValues", values}});
+  };
+  const Bytes good = image("10.5.0.1");
+  struct Case {
+    const char* what;
+    Datum opts, values;
+    int64_t returns;
+  };
+  const Case cases[] = {
+      {"no option 32768", options({2}), texts({"fw.img"}), 5},
+      {"option 3", options({32768, 3}), texts({"fw.img", ""}), 5},
+      {"no values", options({32768}), texts({}), 5},
+      {"a name climbing out", options({32768}), texts({"../../etc/x"}), 5},
+      {"an absolute name", options({32768}), texts({escape}), 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(returned(stream(good, c.opts, c.values)), c.returns);
+  }
+  EXPECT_FALSE(fs::exists(root_ + "/etc/x") || fs::exists("/etc/x") || fs::exists(escape));
+  setenv("NRV_FIRMWARE_MAX_BYTES", "1024", 1);
+  EXPECT_EQ(returned(stream(good, options({32768}), texts({"fw.img"}))), 4);
+  unsetenv("NRV_FIRMWARE_MAX_BYTES");
+  EXPECT_EQ(returned(stream(good, options({32768}), texts({"fw.img"}))), 0);
+  EXPECT_EQ(on_flash(), "\"10.5.0.1\"");
+}
+
+TEST_F(Software_Installation, DownloadsAreBoundedInTimeSizeAndProtocol) {
+  setenv("NRV_DOWNLOAD_TIMEOUT", "2", 1);
+  setenv("NRV_FIRMWARE_MAX_BYTES", "65536", 1);
+  {
+    Http_Server server(Http_Server::Mode::kServe, image("10.6.0.1"));
+    EXPECT_EQ(returned(from_uri(server.url())), 0);
+    EXPECT_EQ(on_flash(), "\"10.6.0.1\"");
+  }
+  const auto flashed = flashes();
+  {
+    Http_Server server(Http_Server::Mode::kRedirect);
+    EXPECT_EQ(returned(from_uri(server.url())), 4107);
+  }
+  {
+    Http_Server server(Http_Server::Mode::kFlood);
+    EXPECT_EQ(returned(from_uri(server.url())), 4107);
+    server.finish();
+    EXPECT_TRUE(server.cut_off());
+  }
+  {
+    // While a download waits for a server that never answers, other clients read.
+    Http_Server server(Http_Server::Mode::kSilent);
+    const std::string url = server.url();
+    std::atomic<bool> done{false};
+    int64_t answer = -1;
+    const auto start = std::chrono::steady_clock::now();
+    std::thread install([&] {
+      answer = returned(from_uri(url));
+      done = true;
+    });
+    while (!server.connected()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(host_->enumerateInstances(kNs, "NRVTAVO_EthernetPort").ok());
+    EXPECT_FALSE(done) << "the read waited for the download";
+    install.join();
+    EXPECT_EQ(answer, 4107);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  }
+  EXPECT_EQ(flashes(), flashed);
+  EXPECT_EQ(on_flash(), "\"10.6.0.1\"");
+}
+
+TEST_F(Software_Installation, PortActionsAnswerAndReadBack) {
+  const PathData port = nic();
+  struct Case {
+    const char* what;
+    const char* method;
+    NamedData args;
+    int64_t returns;
+  };
+  const Case cases[] = {
+      {"enable an FC port", "SetPortEnabled", {{"Target", ref(fc())}, {"PortEnabled", flag(true)}}, 32968},
+      {"enable without a value", "SetPortEnabled", {{"Target", ref(port)}}, 32968},
+      {"enable without a target", "SetPortEnabled", {{"PortEnabled", flag(true)}}, 4097},
+      {"SR-IOV on an FC port", "SetSRIOVState", {{"Target", ref(fc())}, {"EnableState", flag(true)}}, 32968},
+      {"SR-IOV without a value", "SetSRIOVState", {{"Target", ref(port)}}, 5},
+      {"SR-IOV without a target", "SetSRIOVState", {{"EnableState", flag(true)}}, 4097},
+      {"reset without a target", "Reset", {}, 4097},
+      {"disable", "SetPortEnabled", {{"Target", ref(port)}, {"PortEnabled", flag(false)}}, 0},
+      {"SR-IOV on", "SetSRIOVState", {{"Target", ref(port)}, {"EnableState", flag(true)}}, 0},
+      {"reset", "Reset", {{"Target", ref(port)}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(returned(call(service(), c.method, c.args)), c.returns);
+  }
+  EXPECT_NE(text(instance_where("NRVTAVO_EthernetPort", "DeviceID", kNicPort), "EnabledState"), "2");
+  const Result features = call(service(), "GetHBAFeatures", {{"Target", ref(port)}});
+  ASSERT_EQ(returned(features), 0);
+  const ArrayData* list = out(features, "Features")->array();
+  ASSERT_TRUE(list != nullptr && list->elements.size() > 436);
+  EXPECT_EQ(list->elements[436].asInteger(), 1);  // SR-IOV, which the card offers
+  EXPECT_EQ(list->elements[428].asInteger(), 0);  // cable NVP, which it does not
+  restart();
+  const HostInstance after = instance_where("NRVTAVO_EthernetPort", "DeviceID", kNicPort);
+  EXPECT_NE(text(after, "EnabledState"), "2");
+  EXPECT_EQ(text(after, "SRIOVState"), "1");
+  EXPECT_EQ(returned(call(service(), "SetPortEnabled", {{"Target", ref(after.path)}, {"PortEnabled", flag(true)}})), 0);
+  EXPECT_EQ(text(instance_where("NRVTAVO_EthernetPort", "DeviceID", kNicPort), "EnabledState"), "2");
+}
+
+}  // namespace
+}  // namespace service_test
