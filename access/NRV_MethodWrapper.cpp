@@ -229,10 +229,8 @@ RM_STATUS NRV_MethodWrapper::SetTIROTraceLevel(HBA_UINT32 mask, HBA_UINT32 level
   return status;
 }
 
-RM_STATUS NRV_MethodWrapper::getTargetOS_info(std::string& os) {
+RM_STATUS NRV_MethodWrapper::getTargetOS_info(const HBA_NAME& server, std::string& os) {
   NRV_LOG(NRV_DBG, "Entering NRV_MethodWrapper::getTargetOS_info");
-  // The server's attributes belong to no adapter; the library takes the null name.
-  const HBA_NAME server{};
   std::vector<uint8_t> record;
   const RM_STATUS status =
       wrapper::readSized(record, RM_SERVER_ATTRIBUTES_SIZE, [&](void* buffer, HBA_UINT32* size) {

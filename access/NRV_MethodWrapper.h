@@ -60,8 +60,10 @@ class NRV_MethodWrapper {
   static RM_STATUS GetLibraryVersion(HBA_UINT32 library, std::string& version);
   static RM_STATUS GetTIROLibVersion(std::string& version);
   static RM_STATUS SetTIROTraceLevel(HBA_UINT32 mask, HBA_UINT32 level);
-  // The target operating-system text of the server (at most 40 characters).
-  static RM_STATUS getTargetOS_info(std::string& os);
+  // The target operating-system text of the server (at most 40 characters),
+  // asked through `adapter`, any local adapter of the server: the library
+  // answers server attributes for the name of an adapter it manages.
+  static RM_STATUS getTargetOS_info(const HBA_NAME& adapter, std::string& os);
 
   // ---- Dump service ----
   static RM_STATUS nrvcimReset(const HBA_NAME& name);
@@ -292,9 +294,11 @@ class NRV_MethodWrapper {
   static RM_STATUS ListVMfromVPort(const HBA_NAME& name, const HBA_NAME& vport,
                                    std::vector<uint8_t>& record);
   static RM_STATUS GetVMInfo(const HBA_NAME& name, std::vector<uint8_t>& record);
-  static RM_STATUS GetVirtualFuncList(const HBA_NAME& name, std::vector<uint8_t>& record);
+  // The port's virtual functions, at most RM_VF_MAX.
+  static RM_STATUS GetVirtualFuncList(const HBA_NAME& name, std::vector<RM_VF_ENTRY>& functions);
+  // One function's properties; 0 with `properties` empty when the library knows none.
   static RM_STATUS GetVirtualFuncPropertyList(const HBA_NAME& name, HBA_UINT32 function,
-                                              std::vector<uint8_t>& record);
+                                              std::optional<RM_VF_PROPERTIES>& properties);
 
   // ---- Others ----
   // Identifier texts of the NIC ports that no longer answer.

@@ -56,6 +56,8 @@ RM_STATUS readSized(std::vector<uint8_t>& out, HBA_UINT32 size, Fn fn) {
 // Reads a table of a 32-bit count followed by `Entry` records (size argument
 // in bytes); "too small" is answered with the count needed and retried once.
 // Only entries that lie inside the buffer are taken.
+// The largest table readTable retries with, whatever count the library asks for.
+inline constexpr HBA_UINT32 kTableLimit = 65536;
 template <class Entry, class Fn>
 RM_STATUS readTable(std::vector<Entry>& out, HBA_UINT32 capacity, Fn fn) {
   out.clear();
@@ -70,7 +72,7 @@ RM_STATUS readTable(std::vector<Entry>& out, HBA_UINT32 capacity, Fn fn) {
   if (status == RM_STATUS_ERROR_BUFFER_TOO_SMALL || status == RM_STATUS_ERROR_MORE_DATA) {
     HBA_UINT32 needed = 0;
     std::memcpy(&needed, buffer.data(), sizeof needed);
-    if (needed > capacity) status = attempt(needed);
+    if (needed > capacity && needed <= kTableLimit) status = attempt(needed);
   }
   if (status != RM_STATUS_SUCCESS) return status;
   HBA_UINT32 count = 0;

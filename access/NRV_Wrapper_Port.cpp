@@ -370,18 +370,29 @@ RM_STATUS NRV_MethodWrapper::GetVMInfo(const HBA_NAME& name, std::vector<uint8_t
   return validated(name, "GetVMInfo", [&] { return readRaw(LRM_GetVMInfo, name, record); });
 }
 
-RM_STATUS NRV_MethodWrapper::GetVirtualFuncList(const HBA_NAME& name,
-                                                std::vector<uint8_t>& record) {
-  return validated(name, "GetVirtualFuncList",
-                   [&] { return readRaw(LRM_GetVirtualFunctionList, name, record); });
+RM_STATUS NRV_MethodWrapper::GetVirtualFuncList(const HBA_NAME& name, std::vector<RM_VF_ENTRY>& functions) {
+  return validated(name, "GetVirtualFuncList", [&] {
+    const RM_STATUS status = wrapper::readTable(functions, RM_VF_MAX, [&](void* b, HBA_UINT32* s) {
+      return LRM_GetVirtualFunctionList(name, b, s);
+    });
+    if (functions.size() > RM_VF_MAX) functions.resize(RM_VF_MAX);
+    return status;
+  });
 }
 
 RM_STATUS NRV_MethodWrapper::GetVirtualFuncPropertyList(const HBA_NAME& name, HBA_UINT32 function,
-                                                        std::vector<uint8_t>& record) {
+                                                        std::optional<RM_VF_PROPERTIES>& properties) {
+  properties.reset();
   return validated(name, "GetVirtualFuncPropertyList", [&] {
-    return wrapper::readSized(record, 4096, [&](void* b, HBA_UINT32* s) {
+    std::vector<uint8_t> record;
+    const RM_STATUS status = wrapper::readSized(record, sizeof(RM_VF_PROPERTIES), [&](void* b, HBA_UINT32* s) {
       return LRM_GetVirtualFunctionProperties(name, function, b, s);
     });
+    if (status == RM_STATUS_SUCCESS && record.size() >= sizeof(RM_VF_PROPERTIES)) {
+      properties.emplace();
+      std::memcpy(&*properties, record.data(), sizeof(RM_VF_PROPERTIES));
+    }
+    return status;
   });
 }
 

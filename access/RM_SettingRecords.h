@@ -110,6 +110,27 @@ enum : RM_STATUS {
   RM_STATUS_MAILBOX_FAILED = 18,
 };
 
+// ---- SR-IOV virtual functions ------------------------------------------------------
+// LRM_GetVirtualFunctionList: a 32-bit count (in: room, out: functions), then
+// one entry per virtual function of the port; size argument in bytes.
+struct RM_VF_ENTRY {
+  HBA_UINT32 index;     //  0 the function's index on its port, from 0
+  HBA_UINT32 reserved;  //  4
+  HBA_NAME address;     //  8 the library's name of the function
+};
+static_assert(sizeof(RM_VF_ENTRY) == 16);
+inline constexpr HBA_UINT32 RM_VF_MAX = 256;  // PCIe SR-IOV: at most 256 functions per port
+// LRM_GetVirtualFunctionProperties: one function's properties; an empty
+// answer (size 0) when the library knows none.
+struct RM_VF_PROPERTIES {
+  HBA_UINT32 busNumber;       //  0 PCI bus
+  HBA_UINT32 functionNumber;  //  4 PCI function (routing ID within the bus)
+  HBA_UINT8 mac[6];           //  8 permanent MAC address
+  HBA_UINT16 vlanId;          // 14 0: none
+  char serialNumber[32];      // 16 the card's serial number
+};
+static_assert(sizeof(RM_VF_PROPERTIES) == 48);
+
 // ---- Server attributes (LRM_GetServerAttributes) -------------------------------------
 // The record opens with the target operating-system text.
 inline constexpr size_t RM_TARGET_OS_TEXT_SIZE = 41;  // 40 characters and the terminator

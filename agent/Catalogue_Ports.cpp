@@ -15,17 +15,6 @@ namespace cimple {
 
 namespace {
 
-// The keys a logical device or endpoint takes from the host system.
-template <class D>
-D* make_hosted(const Catalogue_Build& build, const char* creation_class_name) {
-  D* device = D::create(true);
-  const Host_Keys host = host_keys(build);
-  device->SystemCreationClassName.set(host.creation_class_name);
-  device->SystemName.set(host.name);
-  device->CreationClassName.set(creation_class_name);
-  return device;
-}
-
 // Status, speeds and identity every port kind shares; what the library did
 // not deliver stays null.
 template <class P>

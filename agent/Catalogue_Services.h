@@ -34,4 +34,16 @@ struct Host_Keys {
 };
 Host_Keys host_keys(const Catalogue_Build& build);
 
+// A new logical device or endpoint of class D, with the keys it takes from
+// the host system and `creation_class_name`.
+template <class D>
+D* make_hosted(const Catalogue_Build& build, const char* creation_class_name) {
+  D* device = D::create(true);
+  const Host_Keys host = host_keys(build);
+  device->SystemCreationClassName.set(host.creation_class_name);
+  device->SystemName.set(host.name);
+  device->CreationClassName.set(creation_class_name);
+  return device;
+}
+
 }  // namespace cimple

@@ -1,6 +1,7 @@
 #include "agent/Catalogue_Software.h"
 
 #include <iterator>
+#include <optional>
 
 #include "access/NRV_CatalogueText.h"
 #include "access/NRV_MethodWrapper.h"
@@ -8,6 +9,7 @@
 #include "agent/Association_Builder.h"
 #include "agent/Catalogue_Profiles.h"
 #include "agent/ProviderAgent.h"
+#include "data/NRV_Data.h"
 #include "schema/Classes.h"
 
 namespace cimple {
@@ -59,11 +61,11 @@ Instance*& driver_slot(Catalogue_Build& build, Driver_Kind kind) {
 
 }  // namespace
 
-void setTargetOSTypes(Instance* instance) {
+void setTargetOSTypes(Instance* instance, const HBA_NAME& adapter) {
   NRV_LOG(NRV_DBG, "Entering setTargetOSTypes()");
   auto* identity = static_cast<NRVTAVO_SoftwareIdentity*>(instance);
   std::string os;
-  if (const RM_STATUS status = NRV_MethodWrapper::getTargetOS_info(os); status != 0) {
+  if (const RM_STATUS status = NRV_MethodWrapper::getTargetOS_info(adapter, os); status != 0) {
     NRV_LOG(NRV_ERR, "getTargetOS_info failed with %d", static_cast<int>(status));
     return;
   }
@@ -102,6 +104,20 @@ void setTargetOSTypes(Instance* instance) {
   }
 }
 
+namespace {
+
+std::optional<HBA_NAME> first_adapter(Catalogue_Build& build) NRV_REQUIRES_DATA_LOCK {
+  if (!build.agent.m_pData) return std::nullopt;
+  for (const auto& adapter : build.agent.m_pData->getAdapters()) {
+    HBA_NAME name{};
+    for (const auto& port : adapter->getPorts())
+      if (string2HBAName(&name, port->getPortName().c_str()) == 1) return name;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 bool create_provider_identity(Catalogue_Build& build) {
   const std::string version =
       format_text("%d.%d.%d-%d", kNrvVersion[0], kNrvVersion[1], kNrvVersion[2], kNrvVersion[3]);
@@ -117,7 +133,8 @@ bool create_provider_identity(Catalogue_Build& build) {
   identity->ClassificationDescriptions.set({"CMPI TAVO CIM Provider"});
   identity->IdentityInfoType.set({"SoftwareID", "SoftwareStatus"});
   identity->IdentityInfoValue.set({"CMPI TAVO CIM Provider", "2"});
-  setTargetOSTypes(identity);
+  // The server's attributes are asked through its first adapter; without one there is nothing to ask.
+  if (const auto adapter = first_adapter(build)) setTargetOSTypes(identity, *adapter);
   for (const Version_Row& row : kVersions) {
     std::string text;
     if (const RM_STATUS status = row.read(text); status != 0)

@@ -21,7 +21,7 @@ namespace cimple {
 bool create_provider_identity(Catalogue_Build& build) NRV_REQUIRES_DATA_LOCK;
 // Fills TargetOSTypes (and TargetOperatingSystems for the other systems) of a
 // software identity from the server's target operating-system text.
-void setTargetOSTypes(Instance* identity);
+void setTargetOSTypes(Instance* identity, const HBA_NAME& adapter);
 
 enum class Driver_Kind : uint8_t { kNic, kFcoe, kIscsi };
 Instance* create_driver_identity(Catalogue_Build& build, const Function_View& function, Driver_Kind kind)

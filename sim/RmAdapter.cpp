@@ -87,6 +87,48 @@ RM_STATUS handle_ListProfiles(HBA_NAME a1, void* buffer, HBA_UINT32* size) {
   });
 }
 
+bool sriov_enabled(const Function& fn) {
+  const auto it = fn.port_overrides.find(RM_PA_SRIOV_STATE);
+  const uint32_t* state = it == fn.port_overrides.end() ? nullptr : std::get_if<uint32_t>(&it->second);
+  return state != nullptr && *state == RM_SRIOV_ENABLED;
+}
+
+// The virtual functions of a NIC function with SR-IOV enabled (none
+// otherwise): a 32-bit count, then RM_VF_ENTRY records.
+RM_STATUS handle_GetVirtualFunctionList(HBA_NAME a1, void* buffer, HBA_UINT32* size) {
+  return on_function(a1, [&](Site& s, FunctionRef r) -> RM_STATUS {
+    const Function& fn = at(s, r);
+    std::vector<RM_VF_ENTRY> list;
+    if (sriov_enabled(fn))
+      for (size_t i = 0; i < fn.virtual_functions.size(); ++i)
+        list.push_back(RM_VF_ENTRY{static_cast<HBA_UINT32>(i), 0, to_name(fn.virtual_functions[i].address)});
+    return deliver_list(list, sizeof(HBA_UINT32), buffer, size);
+  });
+}
+
+// One listed function's RM_VF_PROPERTIES; an empty answer for a function
+// whose properties the site leaves out.
+RM_STATUS handle_GetVirtualFunctionProperties(HBA_NAME a1, HBA_UINT32 index, void* buffer, HBA_UINT32* size) {
+  if (size == nullptr) return kStatusBadArgument;
+  return on_function(a1, [&](Site& s, FunctionRef r) -> RM_STATUS {
+    const Card& card = card_of(s, r);
+    const Function& fn = at(s, r);
+    if (!sriov_enabled(fn) || index >= fn.virtual_functions.size()) return kStatusNotFound;
+    const VirtualFunction& vf = fn.virtual_functions[index];
+    if (!vf.has_properties) {
+      *size = 0;
+      return RM_STATUS_SUCCESS;
+    }
+    RM_VF_PROPERTIES p{};
+    p.busNumber = card.pci_bus;
+    p.functionNumber = 8u * (fn.pci_function + 1u) + index;  // after the physical functions
+    std::copy(vf.mac.begin(), vf.mac.end(), p.mac);
+    p.vlanId = vf.vlan;
+    put_text(p.serialNumber, sizeof p.serialNumber, card.serial);
+    return deliver_bytes(&p, sizeof p, buffer, size);
+  });
+}
+
 RM_STATUS handle_GetDriverType(HBA_NAME a1, HBA_UINT32* type) {
   if (type == nullptr) return kStatusBadArgument;
   return on_function(a1, [&](Site& s, FunctionRef r) -> RM_STATUS {

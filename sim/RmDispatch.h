@@ -54,7 +54,7 @@ NRV_RM_PAIRED_FUNCTIONS(NRVSIM_SIG_)
   X(SetBootBiosState) X(SetNetbootParams) X(SetPhyPortSpeedSettings) X(GetServerAttributes) \
   X(RegisterForAdapterPortEvents) X(UnRegisterForAdapterPortEvents) X(SetDebugTraces)        \
   X(VPDelete) X(Get_VG_EventLogConfigDataAll) X(GetOASLunList) X(iSCSI_GetPortStatistics)    \
-  X(GetAdapterPortConfig) X(ListProfiles)
+  X(GetAdapterPortConfig) X(ListProfiles) X(GetVirtualFunctionList) X(GetVirtualFunctionProperties)
 
 // The implemented operations that change the site (see SimSite::change): a
 // call that answers 0 is kept for the next call and the next process over the

@@ -59,12 +59,13 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PhysicalPort, link_up, speed_mbp
                                                 link_down_reason, enabled, beacon, cable_nvp, dcb, is_10gbaset, sff,
                                                 speed_mode, configured_speed, dac_cable_length, line_rates, snr,
                                                 snr_absent)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(VirtualFunction, address, mac, vlan, has_properties)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Function, kind, instance, port, pci_function, id, wwnn, factory_id,
                                                 factory_wwnn, nv_id, nv_wwnn, volatile_names, mac, ifname, mtu, ip,
                                                 driver_name, driver_version, driver_type, fc_id, fabric,
                                                 hba_overrides, port_overrides, statistics, fc_targets, vports,
                                                 driver_params, arp, routes, initiator, iscsi_targets, hba_name,
-                                                in_hba_api, fip, qos)
+                                                in_hba_api, fip, qos, virtual_functions)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(EventLogMode, enabled, level, port_mask, pci_func_mask)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(EventLogModule, name, modes)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Firmware, operational, flash, boot, option_rom, ulp, sp, ncsi,

@@ -342,6 +342,9 @@ Function read_function(const Node& n, const Card& card) {
     f.driver_type = d.u32("type", 0);
   }
   for (const Node& a : n.items("arp")) f.arp.push_back(ArpEntry{a.at("ip").text(), a.mac("mac")});
+  for (const Node& v : n.items("virtual_functions"))
+    f.virtual_functions.push_back(
+        VirtualFunction{v.wwn("address"), v.mac("mac"), v.u16("vlan", 0), v.boolean("properties", true)});
   for (const Node& r : n.items("routes"))
     f.routes.push_back(RouteEntry{r.at("destination").text(), r.str("netmask", "255.255.255.0"), r.str("gateway")});
   if (n.has("hba_attributes")) f.hba_overrides = read_attrs(n.at("hba_attributes"));

@@ -235,6 +235,17 @@ struct PhysicalPort {
   bool operator==(const PhysicalPort&) const = default;
 };
 
+// An SR-IOV virtual function of a NIC function, listed while SR-IOV is
+// enabled on it (port attribute 853 set to 1).
+struct VirtualFunction {
+  Wwn address{};
+  Mac mac{};
+  uint16_t vlan = 0;
+  bool has_properties = true;  // false: the library knows none
+
+  bool operator==(const VirtualFunction&) const = default;
+};
+
 // One PCI function: what the management library calls a local HBA.
 struct Function {
   Kind kind = Kind::kNic;
@@ -258,6 +269,7 @@ struct Function {
   std::map<uint16_t, uint64_t> statistics;
   std::vector<FcTarget> fc_targets;
   std::vector<VPort> vports;
+  std::vector<VirtualFunction> virtual_functions;
   std::vector<DriverParam> driver_params;
   std::vector<ArpEntry> arp;
   std::vector<RouteEntry> routes;

@@ -90,7 +90,11 @@ TEST(CatalogueFaults, FailedVersionAndOSReadsLeaveTheProviderIdentityWithoutThem
   EXPECT_EQ(identities.find("LibTIROVersion"), std::string::npos);
   EXPECT_EQ(identities.find("TargetOSTypes"), std::string::npos);
   const Client healthy{{"NRV_SITE=" NRV_SAMPLE_SITE}};
-  EXPECT_NE(healthy.instances("NRVTAVO_SoftwareIdentity").find("LibRMAPIVersion"), std::string::npos);
+  const std::string healthy_identities = healthy.instances("NRVTAVO_SoftwareIdentity");
+  EXPECT_NE(healthy_identities.find("LibRMAPIVersion"), std::string::npos);
+  // The sample server runs "Linux" of no known flavour: Linux, then "other" with the text.
+  EXPECT_NE(healthy_identities.find("TargetOSTypes = {36, 1}"), std::string::npos) << healthy_identities;
+  EXPECT_NE(healthy_identities.find("TargetOperatingSystems = {\"Linux\"}"), std::string::npos);
 }
 
 TEST(CatalogueFaults, AnUnresolvableHostNameStillBuildsTheCatalogue) {

@@ -112,6 +112,19 @@ send_requests() {
   ask mi-iscsi-qos mi "$iscsi_qos" MaxIOsPerSecond=12000
   ask gi-iscsi-qos gi "$iscsi_qos"
 
+  # Firmware installed from a file: URI (the image version is then on flash), and a port disabled.
+  local install_service image=$work/firmware.img nic_port
+  install_service=$(first_path NRVTAVO_SoftwareInstallationService)
+  nic_port=$(nrv_cim ein root/norvane:NRVTAVO_EthernetPort | grep 'DeviceID="0090FA5C2E100000"' || true)
+  [ -n "$install_service" ] && [ -n "$nic_port" ] || { say "no installation service or NIC port"; return 1; }
+  "$build/bin/nrvsim-image" TV-5202C 10.4.1.2 "$image"
+  ask_method cm-install-from-uri "$install_service" InstallFromURI "URI=file://$image" "Target:ref=$nic_port"
+  ask ei-flash-images ei root/norvane:NRVTAVO_FlashImageSoftwareIdentity
+  nic_port=$(nrv_cim ein root/norvane:NRVTAVO_EthernetPort | grep 'DeviceID="0090FA71B4010000"' || true)
+  ask_method cm-set-port-enabled "$install_service" SetPortEnabled "Target:ref=$nic_port" \
+      PortEnabled:boolean=false ConfigStatus:uint8=0
+  ask gi-disabled-port gi "$nic_port"
+
   # the setting survives a restart of the CIMOM (nrv-cim: the next process)
   restart_cimom
   ask gi-after-restart gi "$timeout_setting"

@@ -3,36 +3,23 @@
 // request's bytes; every refusal's answer with the adapter's firmware
 // unchanged; no file left in the private directory after any test; and the
 // port actions read back.
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <thread>
 
-#include "sim/FirmwareImage.h"
-#include "tests/providers/Service_Test_Support.h"
+#include "tests/providers/Firmware_Test_Support.h"
 
 namespace service_test {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
 
-constexpr const char* kNicPort = "0090FA5C2E100000";  // the first NIC function of the sample's TV-5202C
 constexpr const char* kFcPort = "10000090FA5C2E12";
-constexpr const char* kModel = "TV-5202C";
 constexpr const char* kFlashState = "/cards/0/firmware/flash";
-
-Bytes image(const std::string& version, const char* model = kModel) {
-  return nrvsim::firmware::encode(model, version, std::string(3000, 'f'));
-}
 
 Datum bytes(const Bytes& b) {
   std::vector<Datum> elements;
@@ -49,80 +36,6 @@ Datum texts(std::initializer_list<std::string> values) {
   for (const auto& v : values) elements.push_back(str(v));
   return Datum::arrayOf(CMPI_string, std::move(elements));
 }
-
-// An HTTP server on 127.0.0.1 for one test: it serves `body`, holds the
-// connection without answering, floods past any limit, or redirects to a
-// local file.
-class Http_Server {
- public:
-  enum class Mode { kServe, kSilent, kFlood, kRedirect };
-  explicit Http_Server(Mode mode, Bytes body = {}) : mode_(mode), body_(std::move(body)) {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), size);
-    listen(listener_, 4);
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] { serve(); });
-  }
-  ~Http_Server() {
-    finish();
-    close(listener_);
-  }
-  // Ends the connection (a flood once the client has cut it off).
-  void finish() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-  }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/fw.img"; }
-  bool connected() const { return connected_; }
-  bool cut_off() const { return cut_off_; }
-
- private:
-  bool wait_readable(int fd) {
-    pollfd p{fd, POLLIN, 0};
-    while (!stop_)
-      if (poll(&p, 1, 50) > 0) return true;
-    return false;
-  }
-  void send_all(int fd, const std::string& text) { send(fd, text.data(), text.size(), MSG_NOSIGNAL); }
-  void serve() {
-    if (!wait_readable(listener_)) return;
-    const int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-    std::string request;
-    char buffer[1024];
-    while (request.find("\r\n\r\n") == std::string::npos && wait_readable(fd)) {
-      const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-      if (n <= 0) break;
-      request.append(buffer, static_cast<size_t>(n));
-    }
-    connected_ = true;
-    if (mode_ == Mode::kServe) {
-      send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n");
-      send_all(fd, std::string(body_.begin(), body_.end()));
-    } else if (mode_ == Mode::kRedirect) {
-      send_all(fd, "HTTP/1.1 302 Found\r\nLocation: file:///etc/shadow\r\nContent-Length: 0\r\n\r\n");
-    } else if (mode_ == Mode::kFlood) {
-      send_all(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
-      const std::string chunk(4096, 'x');
-      for (int i = 0; i < 4096 && !cut_off_; ++i)
-        cut_off_ = send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL) < 0;
-    }
-    while (mode_ == Mode::kSilent && wait_readable(fd) && recv(fd, buffer, sizeof buffer, 0) > 0) {
-    }
-    close(fd);
-  }
-
-  Mode mode_;
-  Bytes body_;
-  int listener_ = -1;
-  int port_ = 0;
-  std::thread thread_;
-  std::atomic<bool> stop_{false}, connected_{false}, cut_off_{false};
-};
 
 class Software_Installation : public Service_Test {
  protected:
@@ -326,6 +239,34 @@ TEST_F(Software_Installation, PortActionsAnswerAndReadBack) {
   EXPECT_EQ(text(after, "SRIOVState"), "1");
   EXPECT_EQ(returned(call(service(), "SetPortEnabled", {{"Target", ref(after.path)}, {"PortEnabled", flag(true)}})), 0);
   EXPECT_EQ(text(instance_where("NRVTAVO_EthernetPort", "DeviceID", kNicPort), "EnabledState"), "2");
+}
+
+TEST_F(Software_Installation, SRIOVShowsTheVirtualFunctionsAfterARebuildAndTheyTakeNoFirmware) {
+  const auto on = [&](bool state) {
+    EXPECT_EQ(returned(call(service(), "SetSRIOVState", {{"Target", ref(nic())}, {"EnableState", flag(state)}})), 0);
+    restart();
+  };
+  const char* classes[] = {"NRVTAVO_NICLogicalDevice", "NRVTAVO_VFAllocationSettingData",
+                           "NRVTAVO_VFElementSettingData", "NRVTAVO_NICControlledBy",
+                           "NRVTAVO_VFActiveConnection", "NRVTAVO_VFBindsToLANEndpoint",
+                           "NRVTAVO_LogicalConcreteIdentity", "NRVTAVO_SystemVirtualPCIDevice",
+                           "NRVTAVO_PCIDeviceConformsToProfile"};
+  const size_t ports = all("NRVTAVO_EthernetPort").size();
+  on(true);
+  // Three functions, one without properties: two of each.
+  for (const char* c : classes) EXPECT_EQ(all(c).size(), 2u) << c;
+  std::vector<std::string> names;
+  for (const HostInstance& p : all("NRVTAVO_EthernetPort"))
+    if (text(p, "Description") == "SRIOV") names.push_back(text(p, "Name") + " " + text(p, "SRIOVState"));
+  EXPECT_EQ(names, (std::vector<std::string>{std::string(kNicPort) + "_0 3", std::string(kNicPort) + "_2 3"}));
+  const HostInstance vf = instance_where("NRVTAVO_EthernetPort", "DeviceID", "0290FA5C2E100001");
+  EXPECT_EQ(instance_where("NRVTAVO_LANEndpoint", "Name", "0290FA5C2E100001").path.keys.empty(), false);
+  const Result install =
+      call(service(), "InstallFromURI", {{"URI", str(file("vf.img", image("10.7.0.1")))}, {"Target", ref(vf.path)}});
+  EXPECT_EQ(returned(install), 32968) << "a virtual function takes no firmware";
+  on(false);
+  for (const char* c : classes) EXPECT_TRUE(all(c).empty()) << c;
+  EXPECT_EQ(all("NRVTAVO_EthernetPort").size(), ports);
 }
 
 }  // namespace
