@@ -32,16 +32,22 @@ RM_STATUS validated(const HBA_NAME& name, const char* operation, Call call) {
   return status;
 }
 
+// The most a record or table read allocates, whatever size or count the
+// library asks for: a retry beyond it is not made (the first answer stands).
+inline constexpr HBA_UINT32 kReadLimit = 16u << 20;
+inline constexpr HBA_UINT32 kTableLimit = 65536;
+
 // Runs fn(buffer, &size) with `size` bytes; when the library answers "too
-// small" (7 or 191) with a larger size, once more with that size.  On success
-// `out` holds the bytes the library reported (never more than it was given).
+// small" (7 or 191) with a larger size (at most kReadLimit), once more with
+// that size.  On success `out` holds the bytes the library reported (never
+// more than it was given).
 template <class Fn>
 RM_STATUS readSized(std::vector<uint8_t>& out, HBA_UINT32 size, Fn fn) {
   out.assign(size, 0);
   HBA_UINT32 length = size;
   RM_STATUS status = fn(out.data(), &length);
   if ((status == RM_STATUS_ERROR_BUFFER_TOO_SMALL || status == RM_STATUS_ERROR_MORE_DATA) &&
-      length > out.size()) {
+      length > out.size() && length <= kReadLimit) {
     out.assign(length, 0);
     status = fn(out.data(), &length);
   }
@@ -55,9 +61,8 @@ RM_STATUS readSized(std::vector<uint8_t>& out, HBA_UINT32 size, Fn fn) {
 
 // Reads a table of a 32-bit count followed by `Entry` records (size argument
 // in bytes); "too small" is answered with the count needed and retried once.
-// Only entries that lie inside the buffer are taken.
-// The largest table readTable retries with, whatever count the library asks for.
-inline constexpr HBA_UINT32 kTableLimit = 65536;
+// Only entries that lie inside the buffer are taken; a retry asks for at most
+// kTableLimit entries.
 template <class Entry, class Fn>
 RM_STATUS readTable(std::vector<Entry>& out, HBA_UINT32 capacity, Fn fn) {
   out.clear();

@@ -102,6 +102,10 @@ TEST_F(Software_Installation, InstallFromURIAnswersEveryCaseAndOnlyAGoodImageCha
       {"a truncated image", [&]() { return from_uri(truncated); }, 40012},
       {"another model's image", [&]() { return from_uri(file("other.img", image("10.4.9.9", "TV-9999"))); }, 40013},
   };
+  // Every option the capabilities advertise is one the method takes.
+  const HostInstance caps = all("NRVTAVO_SoftwareInstallationServiceCapabilities").at(0);
+  for (const Datum& option : property(caps, "SupportedInstallOptions")->array()->elements)
+    EXPECT_EQ(returned(from_uri(good + ".missing", {static_cast<uint64_t>(option.asInteger())})), 4107) << option.asInteger();
   const std::string before = on_flash();
   for (const Install_Case& c : cases) {
     SCOPED_TRACE(c.what);
