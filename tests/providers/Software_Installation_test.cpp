@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "tests/providers/Firmware_Test_Support.h"
 
@@ -132,6 +133,42 @@ TEST_F(Software_Installation, InstallFromURIAnswersEveryCaseAndOnlyAGoodImageCha
   EXPECT_EQ(text(instance_where("NRVTAVO_FlashImageSoftwareIdentity", "VersionString", "10.4.1.4"), "VersionString"),
             "10.4.1.4");
   EXPECT_TRUE(fs::exists(good)) << "a client's own file is never removed";
+}
+
+// What the flash answers decides the rest: a done flash clears a status an
+// earlier one left and resets with option 2; a failed flash or reset answers
+// 40000 + the library's status.
+TEST_F(Software_Installation, TheFlashStatusDecidesTheResetAndFWDownloadStatus) {
+  const std::string good = file("good.img", image("10.4.2.1"));
+  const auto status = [&] { return text(instance_where("NRVTAVO_EthernetPort", "DeviceID", kNicPort), "FWDownloadStatus"); };
+  ASSERT_EQ(returned(from_uri(good)), 0);
+  EXPECT_EQ(status(), "40247");
+  struct Case {
+    const char* faults;
+    bool reset;  // option 2
+    int64_t returns;
+    const char* download_status;
+    unsigned long long resets;
+  };
+  const Case cases[] = {
+      {R"([{"function": "LRM_DownloadFirmware", "status": 0}])", true, 0, "", 1},
+      {R"([{"function": "LRM_DownloadFirmware", "status": 17}])", true, 40017, "40017", 0},
+      {R"([{"function": "LRM_DownloadFirmware", "status": 0}, {"function": "LRM_ResetHBA", "status": 5}])", true,
+       40005, "", 1},
+      {R"([{"function": "LRM_DownloadFirmware", "status": 0}])", false, 0, "", 0},
+  };
+  std::ifstream in(std::getenv("NRV_SITE"));
+  const std::string site((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.faults);
+    std::string faulty = site;
+    faulty.insert(faulty.find('{') + 1, std::string("\"faults\": ") + c.faults + ",");
+    std::ofstream(root_ + "/faulty.json") << faulty;
+    ASSERT_EQ(sim().reload((root_ + "/faulty.json").c_str()), 1);
+    EXPECT_EQ(returned(c.reset ? from_uri(good, {2}) : from_uri(good)), c.returns);
+    EXPECT_EQ(status(), c.download_status);
+    EXPECT_EQ(sim().calls("LRM_ResetHBA"), c.resets);
+  }
 }
 
 TEST_F(Software_Installation, InstallFromByteStreamWritesOnlyAPrivateFile) {
