@@ -30,11 +30,13 @@ std::optional<long long> positive_variable(const char* name) {
 
 bool starts_with(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
-// The local path a URI names, or nullopt for a URI to fetch.
+// The local path a URI names, or nullopt for a URI to fetch.  A text
+// without a scheme is a path (relative ones from the working directory):
+// never a name the transfer library would guess a host from.
 std::optional<std::string> local_path(const std::string& uri) {
   if (starts_with(uri, "file:///")) return uri.substr(7);
   if (starts_with(uri, "file://localhost/")) return uri.substr(16);
-  if (starts_with(uri, "/")) return uri;
+  if (uri.find("://") == std::string::npos) return uri;
   return std::nullopt;
 }
 

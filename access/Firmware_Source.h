@@ -48,7 +48,7 @@ struct Firmware_File {
 };
 
 // The file a URI names: "file:///p" and "file://localhost/p" name the local
-// path /p, as does an absolute path; anything else is fetched.
+// path /p, a text without "://" the path it is; anything else is fetched.
 Firmware_File firmware_from_uri(const std::string& uri, const Firmware_Limits& limits);
 Firmware_File firmware_from_bytes(const uint8_t* data, size_t size, const Firmware_Limits& limits);
 

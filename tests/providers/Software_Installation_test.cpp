@@ -212,6 +212,12 @@ TEST_F(Software_Installation, DownloadsAreBoundedInTimeSizeAndProtocol) {
   }
   const auto flashed = flashes();
   {
+    // A text without a scheme is a path, never a host the transfer library guesses.
+    Http_Server server(Http_Server::Mode::kServe, image("10.6.0.9"));
+    const std::string url = server.url();
+    EXPECT_EQ(returned(from_uri(url.substr(url.find("://") + 3))), 4107);
+  }
+  {
     Http_Server server(Http_Server::Mode::kRedirect);
     EXPECT_EQ(returned(from_uri(server.url())), 4107);
   }
