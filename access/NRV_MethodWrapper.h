@@ -234,6 +234,29 @@ class NRV_MethodWrapper {
   static RM_STATUS SetSRIOVEnabledState(const HBA_NAME& name, HBA_UINT32 state);
   static RM_STATUS SetVEPAState(const HBA_NAME& name, HBA_UINT32 state);
 
+  // ---- Diagnostics ----
+  // What a diagnostic checks of a port before it starts (RM_PA_PORT_STATE,
+  // RM_PA_PHYSICAL_PORT_STATE, RM_PA_PORT_FC_ID,
+  // RM_PA_NUMBER_OF_DISCOVERED_PORTS); a value the port did not report is absent.
+  struct DiagPortState {
+    std::optional<HBA_UINT32> portState, physicalState, fcId, discoveredPorts;
+  };
+  static RM_STATUS GetDiagPortState(const HBA_NAME& name, DiagPortState& state);
+  // The adapter's diagnostics version (RM_HA_DIAG_VERSION_NUMBER).
+  static RM_STATUS GetDiagVersion(const HBA_NAME& name, HBA_UINT32& version);
+  // Beacon states: 1 not available, 2 off, 3 on.
+  static RM_STATUS GetBeaconState(const HBA_NAME& name, HBA_UINT32& state);
+  static RM_STATUS SetBeaconState(const HBA_NAME& name, HBA_UINT32 state);
+  // Starting a test answers the library's handle of the run.
+  static RM_STATUS StartLoopback(const HBA_NAME& name, HBA_UINT32 type, HBA_UINT32 cycles, bool haltOnError,
+                                 const std::string& pattern, HBA_UINT32& handle);
+  static RM_STATUS StartEcho(const HBA_NAME& name, const HBA_NAME& target, HBA_UINT32 cycles, bool haltOnError,
+                             const std::string& pattern, HBA_UINT32& handle);
+  static RM_STATUS StartTDR(const HBA_NAME& name, HBA_UINT32& handle);
+  // 60 while the run goes on (the record then shows its progress).
+  static RM_STATUS GetDiagResults(const HBA_NAME& name, HBA_UINT32 handle, RM_DIAG_RESULT& result);
+  static RM_STATUS CancelDiagnostic(const HBA_NAME& name, HBA_UINT32 handle);
+
   // ---- Physical port ----
   static RM_STATUS SetPortEnabled(const HBA_NAME& name, HBA_UINT32 enabled,
                                   HBA_UINT8& configStatus);

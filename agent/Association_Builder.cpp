@@ -41,6 +41,20 @@ constexpr Association_Texts kTexts[] = {
     {"NRVTAVO_PHYPhysicalComponentSettingData", "Insert Failed : m_NRVTAVO_PHYComponentSettingData_map", nullptr},
     {"NRVTAVO_FirmwareElementSoftwareIdentity", "Insert Failed (CNA): m_NRVTAVO_FirmwareElementSoftwareIdentity_map",
      nullptr},
+    {"NRVTAVO_ElementSettingData", "Insert NIC NRVTAVO_ElementSettingData failed", nullptr},
+    {"NRVTAVO_DiagElementCapabilities", "Insert NIC ElementCapabilities_map failed", nullptr},
+    {"NRVTAVO_UseOfLog", "Insert UseOfLog_map failed", nullptr},
+    {"NRVTAVO_DiagElementSoftwareIdentity", "Insert NIC NRVTAVO_DiagElementSoftwareIdentity_map failed", nullptr},
+    {"NRVTAVO_ServiceAvailableToElement", "Insert NIC NRVTAVO_ServiceAvailableToElement_map failed", nullptr},
+    {"NRVTAVO_ServiceConformsToProfile", "Insert m_NRVTAVO_ServiceConformsToProfile_map failed", nullptr},
+    {"NRVTAVO_AvailableDiagnosticService", "Insert m_NRVTAVO_AvailableDiagnosticService_map failed", nullptr},
+    {"NRVTAVO_ServiceAffectsElement", "Insert m_CNANRVTAVO_ServiceAffectsElement_map failed", nullptr},
+    {"NRVTAVO_DiagHostedService", "Insert DiagHostedService_map failed", nullptr},
+    {"NRVTAVO_HostedService", "Insert HostedService_map failed", nullptr},
+    {"NRVTAVO_OwningJobElement", "NRVTAVO_OwningJobElement Insert Failed", nullptr},
+    {"NRVTAVO_AffectedJobElement", "NRVTAVO_AffectedJobElement Insert Failed", nullptr},
+    {"NRVTAVO_LogManagesRecord", "Insert LogManagesRecord_map Failed", nullptr},
+    {"NRVTAVO_RecordAppliesToElement", "Insert RecordAppliesToElement Failed", nullptr},
 };
 
 const Association_Texts* texts_of(const Meta_Class* mc) {

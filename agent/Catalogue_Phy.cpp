@@ -126,6 +126,22 @@ std::string phy_component_tag(const String& controller_id) {
   return format_text("NRV:TAVO PHY PhysicalComponent:%s", controller_id.c_str());
 }
 
+int is_diag_test_supported(const std::string& device_id, int test) {
+  NRV_LOG(NRV_DBG, "NRVTAVO_TenGBaseT::ISDiagTestSupported");
+  HBA_NAME handle{};
+  if (!port_handle(device_id, handle, "NRVTAVO_TenGBaseT::Id2HBAName failed", "NRVTAVO_TenGBaseT::str2HBAName failed"))
+    return kPhyBadPort;
+  if (test != kCableTest) {
+    NRV_LOG(NRV_ERR, "NRVTAVO_TenGBaseT:: Unsupported Test: %d", test);
+    return kPhyBadPort;
+  }
+  if (!offered(handle, RM_FEATURE_CABLE_NVP)) {
+    NRV_LOG(NRV_ERR, "TDR test feature is not supported for Port %s", device_id.c_str());
+    return kPhyBadPort;
+  }
+  return 0;
+}
+
 Line_Rates line_rates(HBA_UINT32 bits) {
   return {(bits & RM_LINE_RATE_10G) ? 1u : 0u, (bits & RM_LINE_RATE_1G) ? 1u : 0u,
           (bits & RM_LINE_RATE_100MB) ? 1u : 0u};

@@ -23,6 +23,13 @@ namespace cimple {
 
 int create_phy_classes(Catalogue_Build& build, const Function_View* unused) NRV_REQUIRES_DATA_LOCK;
 
+// The 10GBaseT diagnostic-support check: 0 when the port named `device_id`
+// (16 hex digits) offers test `test`; only the cable test (2) is known.
+// 32768 otherwise (a name that does not convert, another test, a port
+// without the cable-test feature), after its message at NRV_ERR.
+inline constexpr int kCableTest = 2;
+int is_diag_test_supported(const std::string& device_id, int test);
+
 // The Tag of the PHY component of the port controller `controller_id`.
 std::string phy_component_tag(const String& controller_id);
 

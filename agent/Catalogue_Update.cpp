@@ -12,6 +12,7 @@
 #include "agent/Catalogue_Services.h"
 #include "agent/Catalogue_Software.h"
 #include "agent/Catalogue_VNIC.h"
+#include "agent/Diagnostic_Records.h"
 #include "agent/San_Catalogue.h"
 #include "data/NRV_SanScan.h"
 #include "agent/Provider_Config_Settings.h"
@@ -150,8 +151,9 @@ void ProviderAgent::publishSANMaps() {
 }
 
 void ProviderAgent::releaseDiagnosticJobs() {
-  // Running diagnostic jobs are stopped here; until then the ConcreteJob map
-  // releases its instances when the agent goes.
+  // A run still polling holds no catalogue entry: it records under the data
+  // lock once it ends, after the agent's last reader, if at all.
+  while (!m_NRVTAVO_ConcreteJob_map.empty()) delete_diagnostic_job(*this, m_NRVTAVO_ConcreteJob_map.size() - 1);
 }
 
 }  // namespace cimple

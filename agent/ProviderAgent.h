@@ -137,8 +137,8 @@ class ProviderAgent {
   void buildSANData();
   void updateSANMaps();
   void publishSANMaps() NRV_REQUIRES(m_SANMapsReadyMutex, m_DataMutex);
-  // Stops running diagnostic jobs (none can run yet: it does nothing); run by the destructor with
-  // m_DataMutex held.
+  // Releases the diagnostic jobs with their associations (the job clean-up); run by the destructor
+  // with m_DataMutex held.
   void releaseDiagnosticJobs() NRV_REQUIRES(m_DataMutex);
 
   // Fill the driver-log holders from the system log.

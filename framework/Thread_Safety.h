@@ -26,5 +26,8 @@
 // Lock order: this mutex is only ever taken while those are held, or before them.
 #define NRV_ACQUIRED_AFTER(...) NRV_THREAD_ATTRIBUTE(acquired_after(__VA_ARGS__))
 #define NRV_ACQUIRED_BEFORE(...) NRV_THREAD_ATTRIBUTE(acquired_before(__VA_ARGS__))
+// A function that must not be called with the mutexes held (it takes them, or
+// waits long).
+#define NRV_EXCLUDES(...) NRV_THREAD_ATTRIBUTE(locks_excluded(__VA_ARGS__))
 // A function that answers a reference to the named mutex.
 #define NRV_RETURN_CAPABILITY(mutex) NRV_THREAD_ATTRIBUTE(lock_returned(mutex))

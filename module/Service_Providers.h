@@ -5,9 +5,13 @@
 
 #include "derivedObjects/NRVTAVO_BaseServerReferencedProfile_Provider.h"
 #include "derivedObjects/Refresh_Provider.h"
+#include "providers/NRVTAVO_DiagnosticSettingData_Provider.h"
+#include "providers/NRVTAVO_DiagnosticTest_Provider.h"
+#include "providers/NRVTAVO_DiagnosticsLog_Provider.h"
 #include "providers/NRVTAVO_DriverParameterService_Provider.h"
 #include "providers/NRVTAVO_DriverParameterSettingData_Provider.h"
 #include "providers/NRVTAVO_FCWWNService_Provider.h"
+#include "providers/NRVTAVO_HelpService_Provider.h"
 #include "providers/NRVTAVO_ISCSIBootData_Provider.h"
 #include "providers/NRVTAVO_ISCSIISNSServerData_Provider.h"
 #include "providers/NRVTAVO_ISCSIInitiatorPropertiesData_Provider.h"

@@ -119,7 +119,7 @@ std::vector<uint8_t> hba_attribute_blob(const Card& card, const Function& fn) {
   }
   w.text(RM_HA_DRIVER_VERSION, fn.driver_version);
   w.text(RM_HA_BOOT_IMAGE_VERSION, fw.boot);
-  w.u32(RM_HA_DIAG_VERSION_NUMBER, 3);
+  w.u32(RM_HA_DIAG_VERSION_NUMBER, card.diag_version);
   w.text(RM_HA_FUNCTIONAL_FIRMWARE_VERSION, fw.operational);
   w.text(RM_HA_KERNEL_FIRMWARE_VERSION, fw.operational);
   w.u32(RM_HA_SLI_MODE, 4);
@@ -171,14 +171,15 @@ std::vector<uint8_t> port_attribute_blob(const Card& card, const Function& fn) {
   w.text(RM_PA_IPV6_GATEWAY_ADDR, fn.ip.ipv6_gateway);
   if (fn.kind == Kind::kFcoe) {
     w.text(RM_PA_PORT_SYMBOLIC_NAME, card.model + " " + fn.hba_name);
-    w.u32(RM_PA_PORT_FC_ID, fn.fc_id);
+    // A loopback plug answers for the fabric: no FC id, nothing discovered.
+    w.u32(RM_PA_PORT_FC_ID, phys.loopback_plug ? 0 : fn.fc_id);
     w.u32(RM_PA_PORT_TYPE, phys.link_up ? 5 : 1);  // N_Port, else unknown
     w.u32(RM_PA_PORT_SERVICE_TYPE, 8);             // class 3
     w.bytes(RM_PA_PORT_NODE_WWN, fn.wwnn.data(), 8);
     w.bytes(RM_PA_PORT_PORT_WWN, fn.id.data(), 8);
     w.u32(RM_PA_PORT_MAX_FRAME_SIZE, 2048);
     w.text(RM_PA_OS_DEVICE_NAME, fn.ifname);
-    w.u32(RM_PA_NUMBER_OF_DISCOVERED_PORTS, static_cast<uint32_t>(fn.fc_targets.size()));
+    w.u32(RM_PA_NUMBER_OF_DISCOVERED_PORTS, phys.loopback_plug ? 0 : static_cast<uint32_t>(fn.fc_targets.size()));
     RM_FABRIC_RECORD fabric{};
     std::memcpy(fabric.fabricName, fn.fabric.data(), 8);
     fabric.flags = phys.link_up ? 0x00000001u : 0u;

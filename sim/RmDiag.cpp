@@ -1,6 +1,6 @@
-// Diagnostics, firmware download, reset and dumps.  A started diagnostic
-// finishes at once: its first DiagGetResults reports the finished run (a site
-// fault with status 60 on DiagGetResults makes the caller poll instead).
+// Diagnostics, firmware download, reset and dumps.  A started diagnostic runs
+// as its port's plan says (sim/SiteModel.h DiagPlan): by default its first
+// DiagGetResults reports the finished run.
 #include <algorithm>
 
 #include "sim/RmCommon.h"
@@ -10,14 +10,14 @@ namespace {
 
 enum DiagKind : uint32_t { kLoopback = 1, kPciLoopback, kEcho, kPost, kTdr };
 
-RM_STATUS start(HBA_NAME name, DiagKind kind, uint32_t cycles, HBA_UINT32* handle) {
+RM_STATUS start(HBA_NAME name, DiagKind kind, uint32_t cycles, HBA_UINT32* handle, bool external = false) {
   if (handle == nullptr) return kStatusBadArgument;
   return on_function(name, [&](Site& s, FunctionRef r) -> RM_STATUS {
     const PhysicalPort& port = card_of(s, r).ports[at(s, r).port];
     if (kind == kTdr && !port.is_10gbaset) return RM_STATUS_NOT_SUPPORTED;
     if (!port.enabled) return RM_STATUS_ERROR;
     const uint32_t h = s.next_diag_handle++;
-    s.diagnostics[h] = DiagRun{to_wwn(name), kind, cycles == 0 ? 1 : cycles};
+    s.diagnostics[h] = DiagRun{to_wwn(name), kind, cycles == 0 ? 1 : cycles, external};
     *handle = h;
     return RM_STATUS_SUCCESS;
   });
@@ -26,7 +26,11 @@ RM_STATUS start(HBA_NAME name, DiagKind kind, uint32_t cycles, HBA_UINT32* handl
 RM_STATUS loopback(HBA_NAME name, HBA_UINT32 type, HBA_UINT32 cycles, HBA_UINT32* handle) {
   // 0 external, 2 DMA, 3 MAC, 4 PHY
   if (type != 0 && (type < 2 || type > 4)) return kStatusBadValue;
-  return start(name, kLoopback, cycles, handle);
+  const bool available = on_function(name, [](Site& s, FunctionRef r) -> RM_STATUS {
+    return card_of(s, r).diag_version > 3 ? RM_STATUS_SUCCESS : RM_STATUS_DIAG_NOT_AVAILABLE;
+  }) == RM_STATUS_SUCCESS;
+  if (!available) return RM_STATUS_DIAG_NOT_AVAILABLE;
+  return start(name, kLoopback, cycles, handle, type == 0);
 }
 
 RM_STATUS echo(HBA_NAME name, HBA_NAME target, HBA_UINT32 cycles, HBA_UINT32* handle) {
@@ -97,17 +101,36 @@ RM_STATUS handle_DiagGetResults(HBA_NAME a1, HBA_UINT32 handle, RM_DIAG_RESULT* 
   return SimSite::instance().with([&](Site& s) -> RM_STATUS {
     auto it = s.diagnostics.find(handle);
     if (it == s.diagnostics.end() || it->second.function != to_wwn(a1)) return kStatusNotFound;
-    const DiagRun run = it->second;
-    s.diagnostics.erase(it);
+    const auto ref = find_function(s, it->second.function);
+    if (!ref) return kStatusNotFound;
+    const PhysicalPort& port = card_of(s, *ref).ports[at(s, *ref).port];
+    const DiagPlan& plan = port.diag;
+    DiagRun& run = it->second;
     *result = RM_DIAG_RESULT{};
+    result->transmitErrors = plan.transmit_errors;
+    result->receiveErrors = plan.receive_errors;
+    if (plan.end == "never" || run.polls < plan.running_polls) {
+      ++run.polls;
+      result->state = RM_DIAG_STATE_RUNNING;
+      result->cyclesComplete = std::min(run.polls, run.cycles);
+      return RM_STATUS_ERROR_DIAG_IN_PROGRESS;
+    }
+    const DiagRun ended = run;
+    s.diagnostics.erase(it);
+    if (plan.end == "cancelled") {
+      result->state = RM_DIAG_STATE_CANCELLED;
+      return RM_STATUS_SUCCESS;
+    }
     result->state = RM_DIAG_STATE_FINISHED;
-    result->cyclesComplete = run.cycles;
-    result->timeToExecuteMs = 10 + 2 * run.cycles;
-    put_text(result->resultText, sizeof result->resultText, "Success");
-    if (run.kind == kTdr) {
-      for (int pair = 0; pair < 4; ++pair) {
-        result->pairLengthCm[pair] = 1250 + 5 * pair;
-        result->pairStatus[pair] = 0;
+    result->cyclesComplete = ended.cycles;
+    result->timeToExecuteMs = 10 + 2 * ended.cycles;
+    result->result = ended.external && !port.loopback_plug ? 2 : plan.result;
+    result->errorCycles = std::min(plan.error_cycles, ended.cycles);
+    put_text(result->resultText, sizeof result->resultText, result->result == 0 ? "Success" : "Failure");
+    if (ended.kind == kTdr) {
+      for (size_t pair = 0; pair < 4; ++pair) {
+        result->pairLengthCm[pair] = plan.pair_length_cm[pair];
+        result->pairStatus[pair] = plan.pair_status[pair];
       }
     }
     return RM_STATUS_SUCCESS;

@@ -402,6 +402,26 @@ Function read_function(const Node& n, const Card& card) {
   return f;
 }
 
+// A port's "diag": how its diagnostic runs turn out (sim/SiteModel.h DiagPlan).
+DiagPlan read_diag_plan(const Node& n) {
+  DiagPlan d;
+  d.result = n.u32("result", 0);
+  d.error_cycles = n.u32("error_cycles", 0);
+  d.transmit_errors = n.u32("transmit_errors", 0);
+  d.receive_errors = n.u32("receive_errors", 0);
+  d.running_polls = n.u32("running_polls", 0);
+  d.end = n.str("end", d.end);
+  if (d.end != "finished" && d.end != "cancelled" && d.end != "never")
+    n.at("end").fail("one of \"finished\", \"cancelled\", \"never\"");
+  const std::vector<Node> pairs = n.items("pairs");
+  if (pairs.size() > d.pair_status.size()) n.at("pairs").fail("at most four pairs");
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    d.pair_status[i] = pairs[i].u32("status", 0);
+    d.pair_length_cm[i] = pairs[i].i32("length_cm", d.pair_length_cm[i]);
+  }
+  return d;
+}
+
 Card read_card(const Node& n) {
   Card c;
   c.model = n.at("model").text();
@@ -433,6 +453,7 @@ Card read_card(const Node& n) {
   c.vpd = read_vpd(n, "vpd");
   c.fru = read_vpd(n, "fru");
   c.event_log = read_event_log(n);
+  c.diag_version = n.u32("diag_version", c.diag_version);
   for (const Node& f : n.items("features")) {
     const uint64_t v = f.number();
     if (v > UINT32_MAX) f.fail("out of range");
@@ -449,6 +470,8 @@ Card read_card(const Node& n) {
     read_snr(p, port);
     port.beacon = p.boolean("beacon_available", true) ? 2 : 1;
     if (p.has("sff")) port.sff = read_sff(p.at("sff"));
+    port.loopback_plug = p.boolean("loopback_plug", false);
+    if (p.has("diag")) port.diag = read_diag_plan(p.at("diag"));
     c.ports.push_back(std::move(port));
   }
   if (c.ports.empty()) n.fail("a card needs at least one entry in \"ports\"");

@@ -208,6 +208,25 @@ struct QosLimits {
   bool operator==(const QosLimits&) const = default;
 };
 
+// How the port's diagnostic runs turn out.  A run answers "in progress"
+// (60, state running) to its first `running_polls` polls, or to every poll
+// when `end` is "never" (until it is cancelled); then it ends as `end` says:
+// "finished" with `result` (0 "Success", else the library's result code) and
+// the counts below, or "cancelled".  Transmit or receive errors show in the
+// record while it runs too.  TDR runs report the pairs A-D (status 0 OK,
+// 1 open, 2 short; length -1 when it could not be estimated).
+struct DiagPlan {
+  uint32_t result = 0;
+  uint32_t error_cycles = 0;
+  uint32_t transmit_errors = 0, receive_errors = 0;
+  uint32_t running_polls = 0;
+  std::string end = "finished";
+  std::array<int32_t, 4> pair_length_cm{1250, 1255, 1260, 1265};
+  std::array<uint32_t, 4> pair_status{};
+
+  bool operator==(const DiagPlan&) const = default;
+};
+
 struct PhysicalPort {
   bool link_up = true;
   uint32_t speed_mbps = 10000;
@@ -231,6 +250,11 @@ struct PhysicalPort {
   std::array<int32_t, 4> snr{0x80EA, 0x80EA, 0x80E0, 0x80DC};
   uint32_t snr_absent = 0;
   SffData sff;
+  // A loopback plug in the port's cage: an external loopback can run (without
+  // one it ends with result 2, link down), and an FCoE function on the port
+  // sees no fabric (no FC id, no discovered ports).
+  bool loopback_plug = false;
+  DiagPlan diag;
 
   bool operator==(const PhysicalPort&) const = default;
 };
@@ -310,6 +334,7 @@ struct Firmware {
 struct Card {
   std::string model, description, manufacturer = "Norvane", serial, hardware_version;
   std::string sub_adapter;
+  uint32_t diag_version = 4;  // the adapter's diagnostics version; loopbacks need above 3
   uint32_t pci_bus = 0;
   uint32_t vendor_id = 0x1C7E, device_id = 0, sub_vendor_id = 0, sub_device_id = 0;
   int32_t temperature = 45, warning_temp = 85, critical_temp = 100;
@@ -341,6 +366,8 @@ struct DiagRun {
   Wwn function{};
   uint32_t kind = 0;    // which start call made it (library's numbering)
   uint32_t cycles = 0;
+  bool external = false;  // an external loopback
+  uint32_t polls = 0;     // polls answered "in progress" so far
 
   bool operator==(const DiagRun&) const = default;
 };

@@ -103,7 +103,7 @@ TEST(CatalogueFaults, AnUnresolvableHostNameStillBuildsTheCatalogue) {
   const Client client{{"LD_PRELOAD=" NRV_UNRESOLVABLE_HOST,
                        "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:verify_asan_link_order=0"}};
   EXPECT_EQ(client.count("NRVTAVO_Card"), 2);
-  EXPECT_EQ(client.count("NRVTAVO_ComputerSystemConformsToProfile"), 11);
+  EXPECT_EQ(client.count("NRVTAVO_ComputerSystemConformsToProfile"), 12);
   std::ifstream log(sysroot() + "/opt/kelvar/platform/log/norvane_tavo_provider_ffdc.log");
   const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("Error! gethostbyname() failed, using 'unknown' for IP address."), std::string::npos);

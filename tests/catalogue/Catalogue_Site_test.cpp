@@ -25,8 +25,8 @@ constexpr const char* kNs = "root/norvane";
 // (three static, two by DHCP), three a gateway; both iSCSI functions have
 // an IP endpoint of their own and the iSCSI profiles.  The module makes the host.
 const std::map<std::string, size_t> kSampleCounts = {
-    {"NRVTAVO_RegisteredProfile", 16},
-    {"NRVTAVO_ComputerSystemConformsToProfile", 11},
+    {"NRVTAVO_RegisteredProfile", 17},  // with Diagnostics
+    {"NRVTAVO_ComputerSystemConformsToProfile", 12},
     {"NRVTAVO_ProviderConfigSetting", 3},
     {"NRVTAVO_SoftwareInstallationService", 1},
     {"NRVTAVO_SoftwareInstallationServiceCapabilities", 1},

@@ -100,7 +100,19 @@ def render(element):
         return text if re.fullmatch(r"-?\d+(\.\d+)?|true|false|TRUE|FALSE", text) else '"%s"' % text
     if element.tag == "VALUE.ARRAY":
         return "{" + ",".join(render(v) for v in element) + "}"
+    if element.tag == "VALUE.REFERENCE":
+        return '"%s"' % reference_text(element).replace('"', '\\"')
     return "NULL"
+
+
+def reference_text(element):
+    """An object path as nrv-cim prints one: namespace:Class.Key="value",..."""
+    name = element.find(".//INSTANCENAME")
+    if name is None:
+        return ""
+    ns = "/".join(n.get("NAME") for n in element.iter("NAMESPACE"))
+    keys = ",".join('%s="%s"' % (k.get("NAME"), "".join(k.itertext()).strip()) for k in name.findall("KEYBINDING"))
+    return "%s%s.%s" % (ns + ":" if ns else "", name.get("CLASSNAME"), keys)
 
 
 def main(argv):

@@ -111,6 +111,17 @@ send_requests() {
   local iscsi_qos='root/norvane:NRVTAVO_ISCSIQOSData.InstanceID="NRV:iSCSI QOS:0090FA5C2E110000"'
   ask mi-iscsi-qos mi "$iscsi_qos" MaxIOsPerSecond=12000
   ask gi-iscsi-qos gi "$iscsi_qos"
+  # A beacon test on a copper port switches its light on. Its job stays in the process that ran
+  # it (nrv-cim's ends with the call), so the CIMOM's job is read back and checked alone.
+  local beacon_test copper
+  beacon_test=$(nrv_cim ein root/norvane:NRVTAVO_DiagnosticTest | grep 'LED(Beacon)' || true)
+  copper=$(nrv_cim ein root/norvane:NRVTAVO_EthernetPort | grep 'DeviceID="0090FA71B4000000"' || true)
+  [ -n "$beacon_test" ] && [ -n "$copper" ] || { say "no beacon test or copper port"; return 1; }
+  ask_method cm-beacon "$beacon_test" RunDiagnosticService "ManagedElement:ref=$copper"
+  ask gi-beacon-port gi "$copper"
+  cimom_request cimom-beacon-job ei root/norvane:NRVTAVO_ConcreteJob
+  grep -Eq 'JobState ?= ?7' "$out/cimom-beacon-job.cimom" && grep -q 'LED(Beacon)Test' "$out/cimom-beacon-job.cimom" ||
+    { cat "$out/cimom-beacon-job.cimom"*; say "the beacon test's job is not in the CIMOM"; return 1; }
 
   # Firmware installed from a file: URI (the image version is then on flash), and a port disabled.
   local install_service image=$work/firmware.img nic_port

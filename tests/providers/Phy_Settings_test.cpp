@@ -5,7 +5,6 @@
 // change read back before and after a restart.
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 
 #include <nlohmann/json.hpp>
@@ -150,27 +149,20 @@ TEST_F(Phy_Settings, EveryNicPortHasItsBootDataUnderTheService) {
 
 TEST_F(Phy_Settings, WhatTheAdapterCannotReadIsLeftOutAndNothingElse) {
   // The second copper port's PHY counters and QoS limits cannot be read.
-  nlohmann::json site = nlohmann::json::parse(std::ifstream(std::getenv("NRV_SITE")));
-  for (const char* function : {"GetPortStatistics", "GetQoS"})
-    site["faults"].push_back({{"function", function}, {"status", 5}, {"adapter", "0090FA71B4010000"}});
-  const std::string sample = std::getenv("NRV_SITE");
-  const std::string faulty = std::string(std::getenv("NRV_SYSROOT")) + "/faulty-site.json";
-  std::ofstream(faulty) << site.dump();
-  setenv("NRV_SITE", faulty.c_str(), 1);
-  ASSERT_EQ(sim().reload(faulty.c_str()), 1);
-  restart();
+  use_site([](nlohmann::json& site) {
+    for (const char* function : {"GetPortStatistics", "GetQoS"})
+      site["faults"].push_back({{"function", function}, {"status", 5}, {"adapter", "0090FA71B4010000"}});
+  });
   const auto phys = all(kPhy);
   const auto boots = all(kBoot);
   const auto qos = all("NRVTAVO_NICQOSData");
-  setenv("NRV_SITE", sample.c_str(), 1);
   EXPECT_EQ(phys.size(), 4u);
   EXPECT_EQ(where(kPhy, "LPPCFrameErrors", "7").size(), 0u);
   EXPECT_EQ(boots.size(), 6u);
   EXPECT_EQ(qos.size(), 5u);
   for (const HostInstance& q : qos) EXPECT_EQ(text(q, "InstanceID").find("0090FA71B401"), std::string::npos);
   // Unhindered, the port counts its errors.
-  ASSERT_EQ(sim().reload(sample.c_str()), 1);
-  restart();
+  use_site([](nlohmann::json&) {});
   EXPECT_EQ(where(kPhy, "LPPCFrameErrors", "7").size(), 1u);
 }
 

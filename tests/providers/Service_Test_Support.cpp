@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <fstream>
 
 namespace service_test {
 
@@ -29,14 +30,26 @@ Sim_Control& sim() {
 }
 
 void Service_Test::SetUp() {
+  site_ = std::getenv("NRV_SITE");
   ASSERT_NE(sim().reload, nullptr);
-  ASSERT_EQ(sim().reload(std::getenv("NRV_SITE")), 1);
+  ASSERT_EQ(sim().reload(site_.c_str()), 1);
   restart();
 }
 
 void Service_Test::TearDown() {
   if (host_) host_->shutdown();
   host_.reset();
+  setenv("NRV_SITE", site_.c_str(), 1);
+}
+
+void Service_Test::use_site(const std::function<void(nlohmann::json&)>& edit) {
+  nlohmann::json site = nlohmann::json::parse(std::ifstream(site_));
+  edit(site);
+  const std::string file = std::string(std::getenv("NRV_SYSROOT")) + "/edited-site.json";
+  std::ofstream(file) << site.dump();
+  setenv("NRV_SITE", file.c_str(), 1);
+  ASSERT_EQ(sim().reload(file.c_str()), 1);
+  restart();
 }
 
 void Service_Test::restart() {

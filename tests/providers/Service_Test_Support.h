@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "host/Host.h"
 #include "host/PathText.h"
 
@@ -48,6 +50,10 @@ class Service_Test : public ::testing::Test {
   // adapter, as after a restart of the CIMOM.
   void restart();
 
+  // Serves the site file changed by `edit` from now on, in a fresh host; the
+  // next test starts from the environment's site again.
+  void use_site(const std::function<void(nlohmann::json&)>& edit);
+
   PathData path(const std::string& text) const;
   // The path of the one instance of `className`.
   PathData only(const std::string& className);
@@ -64,6 +70,9 @@ class Service_Test : public ::testing::Test {
   static std::string text(const HostInstance& i, const std::string& name);
 
   std::unique_ptr<Host> host_;
+
+ private:
+  std::string site_;  // the environment's site file
 };
 
 // What one pass of a reader found wrong: an instance set half built or
