@@ -72,6 +72,7 @@ NRVTAVO_ConcreteJob* make_job(const Diagnostic_Run& run, uint32_t number) {
   job->diagHandle.set(run.handle);
   job->wwpn.set(run.wwpn);
   job->JobState.set(run.passed ? kJobCompleted : kJobException);
+  if (!run.passed) job->ErrorDescription.set(run.result_text);
   uint16 percent = run.passed ? 100 : 0;
   if (!run.passed && run.test->routine == Diagnostic_Routine::kLoopback && run.cycles != 0)
     percent = static_cast<uint16>(std::min<uint64_t>(100, uint64_t{run.result.cyclesComplete} * 100 / run.cycles));

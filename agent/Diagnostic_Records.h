@@ -39,7 +39,7 @@ struct Diagnostic_Run {
 };
 
 // Records the run for `port` (an instance of the catalogue) and answers its
-// job, or null when the job was refused or, with delete_on_completion,
+// job (a failed run's job says why in ErrorDescription), or null when the job was refused or, with delete_on_completion,
 // removed again.  Records whose insert is refused are left out (logged).
 Instance* record_diagnostic_run(ProviderAgent& agent, const Instance* port, const Diagnostic_Run& run)
     NRV_REQUIRES_DATA_LOCK;

@@ -236,6 +236,9 @@ TEST_F(Diagnostics, RunsThatEndBadlyLeaveWhatTheyDid) {
       EXPECT_EQ(text(job_of(r), "JobState"), c.job_state);
     }
   }
+  // A run that outlived its bound says so in its job.
+  use_site(cases[2].edit);
+  EXPECT_NE(text(job_of(run(kPhyLoop, kCopperPort)), "ErrorDescription").find("was cancelled"), std::string::npos);
   // The first case's records, read on its own site again.
   use_site(cases[0].edit);
   run(kMacLoop, kCopperPort);
