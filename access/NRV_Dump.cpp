@@ -115,6 +115,17 @@ std::string NRV_Dump::TraceLevelName(uint32_t level) {
   return level >= 1 && level < std::size(kTraceLevels) ? kTraceLevels[level] : "";
 }
 
+std::string NRV_Dump::ChipPortId(const std::string& tag) {
+  const std::optional<Chip_Port> port = chipPort(m_Catalogue, tag);
+  return port ? port->deviceId : std::string();
+}
+
+uint32_t NRV_Dump::ModeFlagFromName(const std::string& name) {
+  for (size_t m = 0; m < RM_EVENT_LOG_MODE_COUNT; ++m)
+    if (strcasecmp(name.c_str(), kModeNames[m]) == 0) return 1u << m;
+  return 0;
+}
+
 void NRV_Dump::ClearDumpServiceClasses(uint32_t kind) {
   if (kind & kDumpService) {
     m_Catalogue.of<NRVTAVO_DumpServiceAffectsElement>().clear();

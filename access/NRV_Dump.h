@@ -43,6 +43,9 @@ class NRV_Dump {
   // kNrvNotFound when a chip's event-log configuration could not be read.
   uint32_t CreateExtFATDumpSettingClasses();
   void ClearDumpServiceClasses(uint32_t kind);
+  // The DeviceID of the port that names the chip with Tag `tag` to the
+  // library (see above); "" when no port has it.
+  std::string ChipPortId(const std::string& tag);
 
   // "all" 2, "disable" 1, "enterfunction" 3, "verbose" 4, "info" 5, "test" 6,
   // "show" 7, "warning" 8, "error" 9, "fatal" 10, "always" 11, in any case
@@ -50,6 +53,9 @@ class NRV_Dump {
   static uint32_t TraceLevelFromName(const std::string& name, uint32_t& level);
   // The lower-case name of level 1 to 11; "" for any other.
   static std::string TraceLevelName(uint32_t level);
+  // "ram", "uart", "nvram", "tftp" in any case to their RM_EVENT_LOG_MODE_*
+  // flag; 0 for any other text.
+  static uint32_t ModeFlagFromName(const std::string& name);
 
  private:
   // The service made now, or the one already in the map.

@@ -82,6 +82,10 @@ class NRV_MethodWrapper {
   // `options` "live", "dead" or the caller's text; a dead NIC port listed by
   // the library is accepted although it no longer answers as a local adapter.
   static RM_STATUS nrvcimGetCoreDump(const HBA_NAME& name, const std::string& options);
+  // Asks with room for 4 names, and once more with room for as many as the
+  // library says it holds (191), at most kMaxDumpFiles: a larger count is
+  // answered with 191 and no names.
+  static constexpr HBA_UINT32 kMaxDumpFiles = 1024;
   static RM_STATUS GetDumpFileNames(const HBA_NAME& name, std::vector<std::string>& files);
   // The raw event-log configuration record (modules, modes, trace levels).
   static RM_STATUS GetExtFATAdvancedData(const HBA_NAME& name, std::vector<uint8_t>& record);
@@ -219,11 +223,30 @@ class NRV_MethodWrapper {
 
   // ---- Channel management, personality, profiles ----
   static constexpr RM_STATUS kNotSupported = 2;  // feature absent (FIP, PG, CM)
-  static RM_STATUS GetChannelMgmtCNAInfo(const HBA_NAME& name, std::vector<uint8_t>& record);
-  static RM_STATUS GetChannelMgmtPortInfo(const HBA_NAME& name, std::vector<uint8_t>& record);
-  static RM_STATUS SetChannelMgmtPortInfo(const HBA_NAME& name, const std::vector<uint8_t>& record);
-  // Writes `mode` into the adapter's channel-management record; 2 without the feature.
+  // The card's channel-management information; `enabled` is false (and
+  // `info` zero) when the library answers no record: channel management is
+  // disabled on the card.
+  static RM_STATUS GetChannelMgmtCNAInfo(const HBA_NAME& name, RM_CM_CNA_INFO& info, bool& enabled);
+  // A port's channels: what the port lets a caller configure (RM_CM_UPDATE_*
+  // bits) and one record per channel, at most RM_CM_MAX_CHANNELS and only
+  // whole records the library delivered, whatever its count claims.
+  struct Channel_Port {
+    HBA_UINT32 mask = 0;
+    std::vector<RM_CM_CHANNEL> channels;
+  };
+  static RM_STATUS GetChannelMgmtPortInfo(const HBA_NAME& name, Channel_Port& port);
+  // Writes the channels with `port.mask` as the update mask: the one part
+  // (RM_CM_UPDATE_*) the caller changed.
+  static RM_STATUS SetChannelMgmtPortInfo(const HBA_NAME& name, const Channel_Port& port);
+  // Writes `mode` as the card's configured management mode; 2 without the feature.
   static RM_STATUS SetCMMode(const HBA_NAME& name, HBA_UINT32 mode);
+  // 0 when the port may take LPVIDs: its card offers channel management and
+  // does not report that universal multichannel is off (a disabled card
+  // passes: the caller tells that apart); 2 otherwise, or the library's status.
+  static RM_STATUS IsUMCConfigured(const HBA_NAME& name);
+  // 0 when the management library can take channel types (version 11 or
+  // later), 2 for an older one, or the status of the version query.
+  static RM_STATUS CanSetChannelTypes();
   static RM_STATUS GetAdapterPersonalities(const HBA_NAME& name, std::vector<uint8_t>& record);
   static RM_STATUS ChangeAdapterPersonality(const HBA_NAME& name,
                                             const std::vector<uint8_t>& record);
@@ -324,7 +347,13 @@ class NRV_MethodWrapper {
                                               std::optional<RM_VF_PROPERTIES>& properties);
 
   // ---- Others ----
-  // Identifier texts of the NIC ports that no longer answer.
+  // The NIC ports that no longer answer: identifier text, card serial number
+  // and model.  Entries without an identifier are left out.
+  struct Dead_Nic_Port {
+    std::string id, serial, model;
+  };
+  static RM_STATUS GetDeadNICPorts(std::vector<Dead_Nic_Port>& ports);
+  // Their identifier texts only.
   static RM_STATUS GetDeadNICPorts(std::vector<std::string>& ports);
   static RM_STATUS GetHBAFeatureList(const HBA_NAME& name, std::vector<uint8_t>& features);
   static RM_STATUS SetOASLunState(const HBA_NAME& name, const HBA_NAME& initiator,

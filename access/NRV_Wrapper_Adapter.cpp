@@ -9,22 +9,29 @@ namespace cimple {
 
 using wrapper::validated;
 
-RM_STATUS NRV_MethodWrapper::GetDeadNICPorts(std::vector<std::string>& ports) {
+RM_STATUS NRV_MethodWrapper::GetDeadNICPorts(std::vector<Dead_Nic_Port>& ports) {
   NRV_LOG(NRV_DBG, "Entering NRV_MethodWrapper::GetDeadNICPorts");
   ports.clear();
-  struct Entry {
-    char text[RM_DEAD_NIC_PORT_ENTRY_SIZE];
-  };
-  std::vector<Entry> entries;
+  std::vector<RM_DEAD_NIC_PORT> entries;
   const RM_STATUS status = wrapper::readTable(entries, 16, RM_ListDeadNicPorts);
   if (status != RM_STATUS_SUCCESS) {
     logStatus(status);
     return status;
   }
-  for (const Entry& e : entries) {
-    std::string text = wrapper::fieldText(e.text, sizeof e.text);
-    if (!text.empty()) ports.push_back(std::move(text));
+  for (const RM_DEAD_NIC_PORT& e : entries) {
+    Dead_Nic_Port port{wrapper::fieldText(e.portId, sizeof e.portId),
+                       wrapper::fieldText(e.serialNumber, sizeof e.serialNumber),
+                       wrapper::fieldText(e.modelNumber, sizeof e.modelNumber)};
+    if (!port.id.empty()) ports.push_back(std::move(port));
   }
+  return status;
+}
+
+RM_STATUS NRV_MethodWrapper::GetDeadNICPorts(std::vector<std::string>& ports) {
+  std::vector<Dead_Nic_Port> dead;
+  const RM_STATUS status = GetDeadNICPorts(dead);
+  ports.clear();
+  for (Dead_Nic_Port& port : dead) ports.push_back(std::move(port.id));
   return status;
 }
 

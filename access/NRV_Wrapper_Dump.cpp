@@ -121,6 +121,12 @@ RM_STATUS NRV_MethodWrapper::GetDumpFileNames(const HBA_NAME& name,
       HBA_UINT32 needed = 0;
       std::memcpy(&needed, buffer.data(), sizeof needed);
       if (needed <= initial) return status;
+      // A count no adapter keeps is not believed: it would size the buffer.
+      if (needed > kMaxDumpFiles) {
+        NRV_LOG(NRV_ERR, "GetDumpFileNames: the library claims %u dump files, more than %u",
+                static_cast<unsigned>(needed), static_cast<unsigned>(kMaxDumpFiles));
+        return status;
+      }
       status = attempt(needed);
     }
     if (status != RM_STATUS_SUCCESS) return status;

@@ -1,6 +1,7 @@
 // Wrapper operations on adapter ports: channel management, personality and
 // profiles, physical-port settings, world-wide names, virtual ports and
 // functions, feature lists, driver parameters, OAS LUNs and VPD.
+#include <algorithm>
 #include <cstdio>
 
 #include "access/NRV_WrapperCall.h"
@@ -31,41 +32,96 @@ RM_STATUS setFeatureAttribute(const HBA_NAME& name, HBA_UINT32 feature, const ch
   return LRM_SetAdapterAttribute(name, attribute, &value, sizeof value);
 }
 
+// The card's channel-management record as the library answers it, once the
+// card offers channel management (else kNotSupported).
+RM_STATUS readChannelRecord(const HBA_NAME& name, std::vector<uint8_t>& record) {
+  if (!wrapper::offers(name, RM_FEATURE_CHANNEL_MANAGEMENT, "Channel management is not supported on this adapter"))
+    return NRV_MethodWrapper::kNotSupported;
+  return readRaw(LRM_GetChannelMgmtCNAInfo, name, record, sizeof(RM_CM_CNA_INFO));
+}
+
 }  // namespace
 
 // ---- Channel management, personality, profiles -------------------------------------------
 
-RM_STATUS NRV_MethodWrapper::GetChannelMgmtCNAInfo(const HBA_NAME& name,
-                                                   std::vector<uint8_t>& record) {
-  return validated(name, "GetChannelMgmtCNAInfo",
-                   [&] { return readRaw(LRM_GetChannelMgmtCNAInfo, name, record); });
+RM_STATUS NRV_MethodWrapper::GetChannelMgmtCNAInfo(const HBA_NAME& name, RM_CM_CNA_INFO& info,
+                                                   bool& enabled) {
+  return validated(name, "GetChannelMgmtCNAInfo", [&] {
+    info = RM_CM_CNA_INFO{};
+    std::vector<uint8_t> record;
+    const RM_STATUS status = readRaw(LRM_GetChannelMgmtCNAInfo, name, record, sizeof info);
+    enabled = status == RM_STATUS_SUCCESS && !record.empty();
+    // A shorter record leaves the fields it does not reach zero.
+    if (enabled) std::memcpy(&info, record.data(), std::min(record.size(), sizeof info));
+    return status;
+  });
 }
 
-RM_STATUS NRV_MethodWrapper::GetChannelMgmtPortInfo(const HBA_NAME& name,
-                                                    std::vector<uint8_t>& record) {
-  return validated(name, "GetChannelMgmtPortInfo",
-                   [&] { return readRaw(LRM_GetChannelMgmtPortInfo, name, record); });
+RM_STATUS NRV_MethodWrapper::GetChannelMgmtPortInfo(const HBA_NAME& name, Channel_Port& port) {
+  return validated(name, "GetChannelMgmtPortInfo", [&] {
+    port = Channel_Port{};
+    std::vector<uint8_t> record;
+    constexpr HBA_UINT32 kFull =
+        sizeof(RM_CM_PORT_INFO_HEADER) + RM_CM_MAX_CHANNELS * sizeof(RM_CM_CHANNEL);
+    const RM_STATUS status = readRaw(LRM_GetChannelMgmtPortInfo, name, record, kFull);
+    if (status != RM_STATUS_SUCCESS || record.size() < sizeof(RM_CM_PORT_INFO_HEADER)) return status;
+    RM_CM_PORT_INFO_HEADER header{};
+    std::memcpy(&header, record.data(), sizeof header);
+    const size_t room = (record.size() - sizeof header) / sizeof(RM_CM_CHANNEL);
+    port.mask = header.mask;
+    port.channels.resize(std::min<size_t>({header.count, room, RM_CM_MAX_CHANNELS}));
+    if (!port.channels.empty())
+      std::memcpy(port.channels.data(), record.data() + sizeof header,
+                  port.channels.size() * sizeof(RM_CM_CHANNEL));
+    return status;
+  });
 }
 
-RM_STATUS NRV_MethodWrapper::SetChannelMgmtPortInfo(const HBA_NAME& name,
-                                                    const std::vector<uint8_t>& record) {
-  return validated(name, "SetChannelMgmtPortInfo",
-                   [&] { return writeRaw(LRM_SetChannelMgmtPortInfo, name, record); });
+RM_STATUS NRV_MethodWrapper::SetChannelMgmtPortInfo(const HBA_NAME& name, const Channel_Port& port) {
+  return validated(name, "SetChannelMgmtPortInfo", [&] {
+    const RM_CM_PORT_INFO_HEADER header{port.mask, static_cast<HBA_UINT32>(port.channels.size())};
+    std::vector<uint8_t> record(sizeof header + port.channels.size() * sizeof(RM_CM_CHANNEL));
+    std::memcpy(record.data(), &header, sizeof header);
+    if (!port.channels.empty())
+      std::memcpy(record.data() + sizeof header, port.channels.data(),
+                  port.channels.size() * sizeof(RM_CM_CHANNEL));
+    return writeRaw(LRM_SetChannelMgmtPortInfo, name, record);
+  });
 }
 
 RM_STATUS NRV_MethodWrapper::SetCMMode(const HBA_NAME& name, HBA_UINT32 mode) {
   return validated(name, "SetCMMode", [&]() -> RM_STATUS {
-    if (!wrapper::offers(name, RM_FEATURE_CHANNEL_MANAGEMENT,
-                         "Channel management is not supported on this adapter"))
-      return kNotSupported;
     std::vector<uint8_t> record;
-    const RM_STATUS status = readRaw(LRM_GetChannelMgmtCNAInfo, name, record);
+    const RM_STATUS status = readChannelRecord(name, record);
     if (status != RM_STATUS_SUCCESS) return status;
     // The configured mode is the record's first word.
     if (record.size() < sizeof mode) record.resize(sizeof mode);
     std::memcpy(record.data(), &mode, sizeof mode);
     return writeRaw(LRM_SetChannelMgmtCNAInfo, name, record);
   });
+}
+
+RM_STATUS NRV_MethodWrapper::IsUMCConfigured(const HBA_NAME& name) {
+  return validated(name, "IsUMCConfigured", [&]() -> RM_STATUS {
+    std::vector<uint8_t> record;
+    const RM_STATUS status = readChannelRecord(name, record);
+    if (status != RM_STATUS_SUCCESS) return status;
+    RM_CM_CNA_INFO info{};
+    std::memcpy(&info, record.data(), std::min(record.size(), sizeof info));
+    return record.empty() || (info.capabilities & RM_CM_CAP_UMC) ? RM_STATUS(RM_STATUS_SUCCESS)
+                                                                  : kNotSupported;
+  });
+}
+
+RM_STATUS NRV_MethodWrapper::CanSetChannelTypes() {
+  NRV_LOG(NRV_DBG, "Entering NRV_MethodWrapper::CanSetChannelTypes");
+  std::string version;
+  const RM_STATUS status = GetLibraryVersion(102, version);
+  if (status != RM_STATUS_SUCCESS) return status;
+  uint16_t major = 0;
+  parseDottedVersion(version.c_str(), &major, nullptr, nullptr, nullptr);
+  // Channel types came with version 11 of the management library.
+  return major >= 11 ? RM_STATUS(RM_STATUS_SUCCESS) : kNotSupported;
 }
 
 RM_STATUS NRV_MethodWrapper::GetAdapterPersonalities(const HBA_NAME& name,

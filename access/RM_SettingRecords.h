@@ -207,3 +207,69 @@ struct RM_OAS_LUN_LIST_HEADER {
   HBA_UINT32 reserved;  // library's
 };
 static_assert(sizeof(RM_OAS_LUN_LIST_HEADER) == 8);
+
+// ---- Channel management (virtual NIC functions of a port) ----------------------------
+// LRM_GetChannelMgmtCNAInfo / SetChannelMgmtCNAInfo: the card's channel
+// management.  A reply of no bytes means channel management is disabled.
+// Modes are the library's numbers 1 to 5; bit n of availableModes offers
+// mode n.  Words first, so that a writer of the configured mode (the first
+// word) needs no other field.
+enum : HBA_UINT32 {
+  RM_CM_CAP_UMC = 0x1,  // the card runs universal multichannel: a port's LPVIDs may be set
+};
+struct RM_CM_CNA_INFO {
+  HBA_UINT32 configuredMode;   //  0 the mode the card takes at its next start
+  HBA_UINT32 currentMode;      //  4 the mode in force
+  HBA_UINT32 availableModes;   //  8 bit n: mode n may be configured
+  HBA_UINT32 currentState;     // 12 library's
+  HBA_UINT32 configuredState;  // 16 library's
+  HBA_UINT32 capabilities;     // 20 RM_CM_CAP_*
+  HBA_UINT8 reserved[8];       // 24 library's
+};
+static_assert(sizeof(RM_CM_CNA_INFO) == 32);
+
+// LRM_GetChannelMgmtPortInfo / SetChannelMgmtPortInfo: the header, then one
+// channel record per channel (at most RM_CM_MAX_CHANNELS).  On reading, the
+// mask's bits say what the port lets a caller configure; on writing the
+// caller sets it to the one part it changes.
+enum : HBA_UINT32 {
+  RM_CM_UPDATE_LPVIDS = 4,
+  RM_CM_UPDATE_BANDWIDTHS = 8,
+  RM_CM_UPDATE_TYPES = 16,
+  RM_CM_UPDATE_INNER_LPVIDS = 32,  // the LPVIDs of management mode 2
+};
+inline constexpr HBA_UINT32 RM_CM_MAX_CHANNELS = 16;
+struct RM_CM_PORT_INFO_HEADER {
+  HBA_UINT32 mask;   // 0 RM_CM_UPDATE_*
+  HBA_UINT32 count;  // 4 channel records that follow
+};
+static_assert(sizeof(RM_CM_PORT_INFO_HEADER) == 8);
+
+// Channel types the module tells apart; others are the library's.
+enum : HBA_UINT32 {
+  RM_CM_CHANNEL_NIC = 1,
+  RM_CM_CHANNEL_NIC_ROCE = 8,
+};
+// One channel.  The library fixes type, state, LPVID, the bandwidths (in
+// percent of the port) and the mode-2 LPVID at their offsets; the version
+// (of the library's channel management, the same in every record of a
+// port), the PCI function and the name fill the words between, and the MAC
+// the eight bytes before the LPVID.
+struct RM_CM_CHANNEL {
+  HBA_UINT32 version;       //   0
+  HBA_UINT32 type;          //   4 RM_CM_CHANNEL_* or the library's
+  HBA_UINT32 function;      //   8 PCI function number
+  HBA_UINT32 state;         //  12 library's
+  HBA_UINT8 mac[6];         //  16
+  HBA_UINT8 reserved0[2];   //  22
+  HBA_UINT32 lpvid;         //  24 outer VLAN id
+  HBA_UINT32 minBandwidth;  //  28
+  HBA_UINT32 maxBandwidth;  //  32
+  char name[32];            //  36 NUL-terminated virtual NIC name (modes 2 and 4)
+  HBA_UINT32 innerLpvid;    //  68 the LPVID of management mode 2
+  HBA_UINT8 reserved1[60];  //  72 library's
+};
+static_assert(sizeof(RM_CM_CHANNEL) == 132);
+static_assert(offsetof(RM_CM_CHANNEL, type) == 4 && offsetof(RM_CM_CHANNEL, state) == 12);
+static_assert(offsetof(RM_CM_CHANNEL, lpvid) == 24 && offsetof(RM_CM_CHANNEL, minBandwidth) == 28);
+static_assert(offsetof(RM_CM_CHANNEL, maxBandwidth) == 32 && offsetof(RM_CM_CHANNEL, innerLpvid) == 68);

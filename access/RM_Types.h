@@ -302,9 +302,16 @@ static_assert(offsetof(RM_VPORT_ATTRIBUTES, name) == 24);
 inline constexpr size_t RM_DUMP_FILE_NAME_SIZE = 256;
 
 // ---- Dead NIC ports ------------------------------------------------------------
-// RM_ListDeadNicPorts: a 32-bit count followed by 64-byte NUL-terminated port
-// identifier texts (the adapter's MAC or WWPN text).
-inline constexpr size_t RM_DEAD_NIC_PORT_ENTRY_SIZE = 64;
+// RM_ListDeadNicPorts: a 32-bit count followed by these entries (texts
+// NUL-terminated).  A dead port no longer answers attribute reads, so the
+// entry carries what a client needs to tell the port apart: its card's
+// serial number and model.
+struct RM_DEAD_NIC_PORT {
+  char portId[64];        //  0 the adapter's MAC or WWPN text
+  char serialNumber[32];  // 64 the card's serial number
+  char modelNumber[32];   // 96 the card's model
+};
+static_assert(sizeof(RM_DEAD_NIC_PORT) == 128);
 
 // ---- Event callback -----------------------------------------------------------
 typedef void (*RM_EVENT_CALLBACK)(void* userData, HBA_NAME port, HBA_UINT32 eventType);

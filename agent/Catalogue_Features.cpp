@@ -60,6 +60,13 @@ int feature_dump_service(ProviderAgent& agent) {
   return agent.m_NRVTAVO_DumpService_map.empty() ? 1 : 0;
 }
 
+uint32_t feature_rebuild_dump_settings(ProviderAgent& agent) {
+  Agent_Catalogue catalogue(agent);
+  NRV_Dump dump(catalogue);
+  dump.ClearDumpServiceClasses(NRV_Dump::kExtFATSettings);
+  return dump.CreateExtFATDumpSettingClasses();
+}
+
 namespace {
 
 struct Feature_Row {

@@ -44,6 +44,9 @@ void feature_driver_parameters(ProviderAgent& agent, const std::string& port_nam
 int feature_port_virtualization(ProviderAgent& agent) NRV_REQUIRES_DATA_LOCK;
 // The dump service and its setting data; 0 when the service exists after.
 int feature_dump_service(ProviderAgent& agent) NRV_REQUIRES_DATA_LOCK;
+// The extended FAT dump settings read anew after a change (keys stay); 0, or
+// the builder's failure (NRV_Dump::CreateExtFATDumpSettingClasses).
+uint32_t feature_rebuild_dump_settings(ProviderAgent& agent) NRV_REQUIRES_DATA_LOCK;
 
 // ---- service features ------------------------------------------------------
 // The service features, in the order updateAdapterMaps runs them:

@@ -35,19 +35,19 @@ std::vector<String> chip_entries(const NRVTAVO_FCPort* port) {
 
 // The channel mode of the adapter as text: "1" to "5", "0", or "NotSupported".
 std::string mode_text(const HBA_NAME& handle) {
-  std::vector<uint8_t> record;
-  const RM_STATUS status = NRV_MethodWrapper::GetChannelMgmtCNAInfo(handle, record);
+  RM_CM_CNA_INFO info{};
+  bool enabled = false;
+  const RM_STATUS status = NRV_MethodWrapper::GetChannelMgmtCNAInfo(handle, info, enabled);
   if (status != 0) {
     NRV_LOG(NRV_DBG, "NRVTAVO_NICSupport::Failure in listing channel mgmt CNA Info. Rm Error: [ %d ]",
             static_cast<int>(status));
     return "NotSupported";
   }
-  if (record.size() < sizeof(uint32_t)) {
+  if (!enabled) {
     NRV_LOG(NRV_DBG, "NRVTAVO_NICSupport:: No channel info found");
     return "NotSupported";
   }
-  uint32_t mode = 0;
-  std::memcpy(&mode, record.data(), sizeof mode);
+  const uint32_t mode = info.configuredMode;
   return mode >= 1 && mode <= 5 ? std::to_string(mode) : "0";
 }
 

@@ -246,6 +246,67 @@ RM_STATUS handle_Get_VG_EventLogConfigDataAll(HBA_NAME a1, void* buffer, HBA_UIN
   });
 }
 
+namespace {
+
+// Runs f(modules) for the card of the function `name` addresses, once the
+// card offers an event-log configuration.
+template <class F>
+RM_STATUS on_event_log(HBA_NAME name, F&& f) {
+  return on_function(name, [&](Site& s, FunctionRef r) -> RM_STATUS {
+    std::vector<EventLogModule>& modules = card_of(s, r).event_log;
+    if (modules.empty()) return RM_STATUS_ITEM_NOT_OFFERED;
+    return f(modules);
+  });
+}
+
+bool known_level(HBA_UINT32 level) { return level >= 1 && level <= 11; }
+bool known_modes(HBA_UINT32 flags) { return flags != 0 && flags < (1u << RM_EVENT_LOG_MODE_COUNT); }
+
+}  // namespace
+
+// Every module logs to the modes `flags` names at `level`.
+RM_STATUS handle_Set_VG_EventLogTraceLevel(HBA_NAME a1, HBA_UINT32 level, HBA_UINT32 flags) {
+  if (!known_level(level) || !known_modes(flags)) return kStatusBadValue;
+  return on_event_log(a1, [&](std::vector<EventLogModule>& modules) {
+    for (EventLogModule& module : modules)
+      for (size_t m = 0; m < RM_EVENT_LOG_MODE_COUNT; ++m)
+        if (flags & (1u << m)) module.modes[m].enabled = true, module.modes[m].level = level;
+    return RM_STATUS(RM_STATUS_SUCCESS);
+  });
+}
+
+// One module logs to exactly the modes `flags` names, at `levels` in mode order.
+RM_STATUS handle_Set_VG_EventLogConfigDataModule(HBA_NAME a1, const char* module, HBA_UINT32 flags,
+                                                 const HBA_UINT32* levels, HBA_UINT32 count) {
+  if (module == nullptr || levels == nullptr || !known_modes(flags) ||
+      count != static_cast<HBA_UINT32>(__builtin_popcount(flags)))
+    return kStatusBadValue;
+  for (HBA_UINT32 i = 0; i < count; ++i)
+    if (!known_level(levels[i])) return kStatusBadValue;
+  const std::string name = get_text(module, 32);
+  return on_event_log(a1, [&](std::vector<EventLogModule>& modules) -> RM_STATUS {
+    auto found = std::find_if(modules.begin(), modules.end(), [&](const EventLogModule& m) { return m.name == name; });
+    if (found == modules.end()) return kStatusNotFound;
+    HBA_UINT32 next = 0;
+    for (size_t m = 0; m < RM_EVENT_LOG_MODE_COUNT; ++m) {
+      found->modes[m].enabled = (flags & (1u << m)) != 0;
+      if (found->modes[m].enabled) found->modes[m].level = levels[next++];
+    }
+    return RM_STATUS(RM_STATUS_SUCCESS);
+  });
+}
+
+// The card's default: every module logs to RAM at "info" (5) for every port and function.
+RM_STATUS handle_Set_VG_DefaultLoggingConfig(HBA_NAME a1) {
+  return on_event_log(a1, [](std::vector<EventLogModule>& modules) {
+    for (EventLogModule& module : modules) {
+      module.modes = {};
+      module.modes[0].enabled = true;
+    }
+    return RM_STATUS(RM_STATUS_SUCCESS);
+  });
+}
+
 // Registrations are kept so that they can be removed; the site never changes
 // on its own, so no event is ever delivered.
 RM_STATUS handle_RegisterForAdapterPortEvents(HBA_NAME a1, RM_EVENT_CALLBACK callback, void*, void** registration) {

@@ -54,7 +54,10 @@ NRV_RM_PAIRED_FUNCTIONS(NRVSIM_SIG_)
   X(SetBootBiosState) X(SetNetbootParams) X(SetPhyPortSpeedSettings) X(GetServerAttributes) \
   X(RegisterForAdapterPortEvents) X(UnRegisterForAdapterPortEvents) X(SetDebugTraces)        \
   X(VPDelete) X(Get_VG_EventLogConfigDataAll) X(GetOASLunList) X(iSCSI_GetPortStatistics)    \
-  X(GetAdapterPortConfig) X(ListProfiles) X(GetVirtualFunctionList) X(GetVirtualFunctionProperties)
+  X(GetAdapterPortConfig) X(ListProfiles) X(GetVirtualFunctionList) X(GetVirtualFunctionProperties) \
+  X(GetChannelMgmtCNAInfo) X(SetChannelMgmtCNAInfo) X(GetChannelMgmtPortInfo)                \
+  X(SetChannelMgmtPortInfo) X(Set_VG_EventLogTraceLevel) X(Set_VG_EventLogConfigDataModule)     \
+  X(Set_VG_DefaultLoggingConfig)
 
 // The implemented operations that change the site (see SimSite::change): a
 // call that answers 0 is kept for the next call and the next process over the
@@ -78,7 +81,8 @@ NRV_RM_PAIRED_FUNCTIONS(NRVSIM_SIG_)
   X(DiagLoopBackTestV3) X(DiagPciLoopBackTest) X(DiagPciLoopBackTestV2) X(DiagEchoTest)      \
   X(DiagEchoTestV2) X(DiagRunPOST) X(DiagRunTDR) X(DiagGetResults) X(DiagCancelDiagnostic)   \
   X(DiagSetNVP) X(GenerateDump) X(GenerateEfdDump) X(GenerateCoreDump) X(DeleteDumpFiles)     \
-  X(DownloadFirmware) X(ResetHBA)
+  X(DownloadFirmware) X(ResetHBA) X(SetChannelMgmtCNAInfo) X(SetChannelMgmtPortInfo)        \
+  X(Set_VG_EventLogTraceLevel) X(Set_VG_EventLogConfigDataModule) X(Set_VG_DefaultLoggingConfig)
 
 template <class Tag>
 struct Changes : std::false_type {};

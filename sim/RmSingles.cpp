@@ -244,19 +244,18 @@ RM_STATUS RM_IsLocalHBA(HBA_NAME a1, HBA_UINT32* is_local) {
   return RM_STATUS_SUCCESS;
 }
 
-// NIC functions whose physical port has no link, by identifier text.
+// NIC functions whose physical port has no link: identifier text, card serial and model.
 RM_STATUS RM_ListDeadNicPorts(void* buffer, HBA_UINT32* size) {
   if (auto st = gate("RM_ListDeadNicPorts", RM_STATUS_ERROR)) return *st;
-  struct Entry {
-    char id[RM_DEAD_NIC_PORT_ENTRY_SIZE];
-  };
   return SimSite::instance().with([&](Site& s) {
-    std::vector<Entry> list;
+    std::vector<RM_DEAD_NIC_PORT> list;
     for (const auto& card : s.cards)
       for (const auto& fn : card.functions)
         if (fn.kind == Kind::kNic && !card.ports[fn.port].link_up) {
-          Entry e{};
-          put_text(e.id, sizeof e.id, wwn_plain(fn.id));
+          RM_DEAD_NIC_PORT e{};
+          put_text(e.portId, sizeof e.portId, wwn_plain(fn.id));
+          put_text(e.serialNumber, sizeof e.serialNumber, card.serial);
+          put_text(e.modelNumber, sizeof e.modelNumber, card.model);
           list.push_back(e);
         }
     return deliver_list(list, sizeof(RM_TABLE_HEADER), buffer, size);

@@ -170,6 +170,16 @@ std::optional<FunctionRef> find_function(const Site& site, const Wwn& id) {
     for (size_t f = 0; f < fns.size(); ++f)
       if (fns[f].id == id) return FunctionRef{c, f};
   }
+  // A channel is a function of its port too: its name (MAC and two zero
+  // bytes) addresses the port's first function.
+  for (size_t c = 0; c < site.cards.size(); ++c) {
+    const Card& card = site.cards[c];
+    for (size_t f = 0; f < card.functions.size(); ++f) {
+      const auto& channels = card.ports[card.functions[f].port].channels;
+      if (std::any_of(channels.begin(), channels.end(), [&](const Channel& ch) { return wwn_from_mac(ch.mac) == id; }))
+        return FunctionRef{c, f};
+    }
+  }
   return std::nullopt;
 }
 

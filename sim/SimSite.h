@@ -133,7 +133,8 @@ class NRVSIM_API SimSite {
 };
 
 // Lookups over a site; null / nullopt when absent.  Linear: sites are small
-// enough that an index would cost more to keep right than it saves.
+// enough that an index would cost more to keep right than it saves.  A
+// channel's name (its MAC and two zero bytes) finds its port's first function.
 std::optional<FunctionRef> find_function(const Site& site, const Wwn& id);
 std::optional<FunctionRef> find_instance(const Site& site, uint32_t instance);
 inline Function& at(Site& site, FunctionRef r) { return site.cards[r.card].functions[r.function]; }

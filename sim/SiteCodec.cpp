@@ -57,10 +57,14 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(QosLimits, max_bytes_per_second,
                                                 max_bits_per_second)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DiagPlan, result, error_cycles, transmit_errors, receive_errors,
                                                 running_polls, end, pair_length_cm, pair_status)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Channel, type, function, state, mac, lpvid, min_bandwidth,
+                                                max_bandwidth, inner_lpvid, name)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ChannelManagement, enabled, configured_mode, current_mode,
+                                                available_modes, current_state, configured_state, umc, version)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PhysicalPort, link_up, speed_mbps, max_speed_mbps,
                                                 link_down_reason, enabled, beacon, cable_nvp, dcb, is_10gbaset, sff,
                                                 speed_mode, configured_speed, dac_cable_length, line_rates, snr,
-                                                snr_absent, loopback_plug, diag)
+                                                snr_absent, loopback_plug, diag, channels, channel_mask)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(VirtualFunction, address, mac, vlan, has_properties)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Function, kind, instance, port, pci_function, id, wwnn, factory_id,
                                                 factory_wwnn, nv_id, nv_wwnn, volatile_names, mac, ifname, mtu, ip,
@@ -75,7 +79,8 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Firmware, operational, flash, bo
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Card, model, description, manufacturer, serial, hardware_version,
                                                 sub_adapter, pci_bus, vendor_id, device_id, sub_vendor_id,
                                                 sub_device_id, temperature, warning_temp, critical_temp, firmware,
-                                                vpd, fru, event_log, features, ports, functions, diag_version)
+                                                vpd, fru, event_log, features, channel_management, ports,
+                                                functions, diag_version)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LibraryInfo, version, tiro_version, init_status,
                                                 global_driver_params, dump_directory, target_os, dump_retention,
                                                 debug_trace_mask, debug_trace_level)

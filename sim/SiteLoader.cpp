@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "access/RM_SettingRecords.h"
 #include "sim/ScsiData.h"
 #include "sim/SiteJson.h"
 
@@ -422,6 +423,55 @@ DiagPlan read_diag_plan(const Node& n) {
   return d;
 }
 
+ChannelManagement read_channel_management(const Node& n) {
+  ChannelManagement cm;
+  cm.enabled = n.boolean("enabled", true);
+  cm.configured_mode = n.u32("mode", cm.configured_mode);
+  cm.current_mode = n.u32("current_mode", cm.configured_mode);
+  cm.available_modes = n.u32("available_modes", cm.available_modes);
+  cm.current_state = n.u32("state", cm.current_state);
+  cm.configured_state = n.u32("configured_state", cm.current_state);
+  cm.umc = n.boolean("umc", cm.umc);
+  cm.version = n.u32("version", cm.version);
+  return cm;
+}
+
+// A port's channels; a channel without "mac" takes the port's first
+// function's MAC with 0x40 added to its fifth byte and 16 * port + index as
+// its last (unique on the card).
+void read_channels(const Node& n, PhysicalPort& port) {
+  port.channel_mask = n.u32("channel_mask", port.channel_mask);
+  for (const Node& c : n.items("channels")) {
+    Channel ch;
+    ch.type = c.u32("type", ch.type);
+    ch.function = c.u32("function", static_cast<uint32_t>(port.channels.size()));
+    ch.state = c.u32("state", ch.state);
+    if (c.has("mac")) ch.mac = c.mac("mac");
+    ch.lpvid = c.u32("lpvid", 0);
+    ch.min_bandwidth = c.u32("min", 0);
+    ch.max_bandwidth = c.u32("max", 100);
+    ch.inner_lpvid = c.u32("inner_lpvid", 0);
+    ch.name = c.str("name");
+    port.channels.push_back(std::move(ch));
+  }
+  if (port.channels.size() > RM_CM_MAX_CHANNELS) n.fail("a port has at most 16 channels");
+}
+
+void default_channel_macs(Card& c) {
+  for (uint32_t p = 0; p < c.ports.size(); ++p) {
+    const auto fn = std::find_if(c.functions.begin(), c.functions.end(),
+                                 [&](const Function& f) { return f.port == p; });
+    if (fn == c.functions.end()) continue;
+    for (size_t i = 0; i < c.ports[p].channels.size(); ++i) {
+      Mac& mac = c.ports[p].channels[i].mac;
+      if (mac != Mac{}) continue;
+      mac = fn->mac;
+      mac[4] = static_cast<uint8_t>(mac[4] + 0x40);
+      mac[5] = static_cast<uint8_t>(16 * p + i);
+    }
+  }
+}
+
 Card read_card(const Node& n) {
   Card c;
   c.model = n.at("model").text();
@@ -472,11 +522,14 @@ Card read_card(const Node& n) {
     if (p.has("sff")) port.sff = read_sff(p.at("sff"));
     port.loopback_plug = p.boolean("loopback_plug", false);
     if (p.has("diag")) port.diag = read_diag_plan(p.at("diag"));
+    read_channels(p, port);
     c.ports.push_back(std::move(port));
   }
   if (c.ports.empty()) n.fail("a card needs at least one entry in \"ports\"");
   for (const Node& f : n.items("functions")) c.functions.push_back(read_function(f, c));
   if (c.functions.empty()) n.fail("a card needs at least one entry in \"functions\"");
+  if (n.has("channel_management")) c.channel_management = read_channel_management(n.at("channel_management"));
+  default_channel_macs(c);
   return c;
 }
 
@@ -537,6 +590,7 @@ LoadResult load_site_text(const std::string& text, const std::string& origin) {
     }
     for (const Node& c : root.items("cards")) loaded.site.cards.push_back(read_card(c));
     for (const Node& f : root.items("faults")) loaded.faults.push_back(read_fault(f));
+    for (const Node& f : root.items("dump_files")) loaded.site.dump_files.push_back(f.text());
     finish(loaded.site, root);
     result.loaded = std::move(loaded);
     result.ok = true;

@@ -227,6 +227,30 @@ struct DiagPlan {
   bool operator==(const DiagPlan&) const = default;
 };
 
+// One channel (virtual NIC function) of a physical port, as the library's
+// channel-management records carry it (access/RM_SettingRecords.h).
+struct Channel {
+  uint32_t type = 1;  // 1 NIC, 8 NIC with RoCE, others storage
+  uint32_t function = 0, state = 1;
+  Mac mac{};
+  uint32_t lpvid = 0, min_bandwidth = 0, max_bandwidth = 100, inner_lpvid = 0;
+  std::string name;
+
+  bool operator==(const Channel&) const = default;
+};
+
+// A card's channel management: off (`enabled` false) the library answers an
+// empty record; without feature 435 it answers "not offered".
+struct ChannelManagement {
+  bool enabled = false;
+  uint32_t configured_mode = 1, current_mode = 1, available_modes = 0x3E;  // bit n: mode n
+  uint32_t current_state = 1, configured_state = 1;
+  bool umc = true;       // universal multichannel: LPVIDs may be set
+  uint32_t version = 3;  // of the channel records
+
+  bool operator==(const ChannelManagement&) const = default;
+};
+
 struct PhysicalPort {
   bool link_up = true;
   uint32_t speed_mbps = 10000;
@@ -255,6 +279,8 @@ struct PhysicalPort {
   // sees no fabric (no FC id, no discovered ports).
   bool loopback_plug = false;
   DiagPlan diag;
+  std::vector<Channel> channels;
+  uint32_t channel_mask = 0x3C;  // RM_CM_UPDATE_* the port lets a caller configure
 
   bool operator==(const PhysicalPort&) const = default;
 };
@@ -342,6 +368,7 @@ struct Card {
   VpdEntries vpd, fru;
   std::vector<EventLogModule> event_log;  // empty: the card offers no event-log configuration
   std::vector<uint32_t> features;
+  ChannelManagement channel_management;
   std::vector<PhysicalPort> ports;
   std::vector<Function> functions;
 

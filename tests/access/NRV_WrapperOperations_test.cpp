@@ -249,6 +249,12 @@ TEST_F(StubLibrary, DISABLED_DumpFileNamesAskAgainWithRoomForAll) {
   ASSERT_EQ(6u, files.size());
   EXPECT_EQ("dump0.fat", files[0]);
   EXPECT_EQ("dump5.fat", files[5]);
+  // A claim of 2^31 files sizes no buffer: the call fails without asking again.
+  HBA_NAME boastful = local();
+  boastful.wwn[1] = 0x31;
+  EXPECT_EQ(191u, NRV_MethodWrapper::GetDumpFileNames(boastful, files));
+  EXPECT_EQ("dumpnames 4 0;", m_calls());
+  EXPECT_TRUE(files.empty());
 }
 
 TEST_F(StubLibrary, DISABLED_TablesGrowToTheReportedCount) {

@@ -371,10 +371,11 @@ TEST_F(CatalogueSite, PortsCarryTheirIdentitiesAndVNICPairs) {
     ASSERT_GE(names.size(), 3u) << formatPath(port.path);
     EXPECT_EQ(names[1], "SerialNumber:PhysicalPortNumber");
     if (names.size() == 3) continue;  // iSCSI functions come after the vNIC pass
-    // The simulated library has no channel management: no virtual port number.
-    ASSERT_EQ(names.size(), 5u) << formatPath(port.path);
+    // Both cards run channel management (modes 1 and 2): a virtual port number too.
+    ASSERT_EQ(names.size(), 6u) << formatPath(port.path);
     EXPECT_EQ(names[3], "vNIC");
     EXPECT_EQ(names[4], "PhysicalPortNumber");
+    EXPECT_EQ(names[5], "VirtualPortNumber");
     ++with_channel;
   }
   EXPECT_EQ(with_channel, 6u);

@@ -135,6 +135,20 @@ send_requests() {
   ask_method cm-set-port-enabled "$install_service" SetPortEnabled "Target:ref=$nic_port" \
       PortEnabled:boolean=false ConfigStatus:uint8=0
   ask gi-disabled-port gi "$nic_port"
+  # A port's channel bandwidths (array arguments) changed and read back; the dump files of a
+  # port (an array result) listed after a dump of it.
+  local channel_service dump_service dump_port
+  local channel='root/norvane:NRVTAVO_ChannelSettingData.InstanceID="NRV:TAVO ChannelSettingData:NV52C4213A07719:0090FA5C2E100000"'
+  channel_service=$(first_path NRVTAVO_ChannelMgmtService)
+  dump_service=$(first_path NRVTAVO_DumpService)
+  dump_port=$(nrv_cim ein root/norvane:NRVTAVO_EthernetPort | grep 'DeviceID="0090FA71B4000000"' || true)
+  [ -n "$channel_service" ] && [ -n "$dump_service" ] && [ -n "$dump_port" ] ||
+    { say "no channel or dump service, or no port, to call methods on"; return 1; }
+  ask_method cm-channel-bandwidths "$channel_service" SetCMBandwidths "Target:ref=$channel" \
+      'MinBWValues:uint16[]={25,25,50,0}' 'MaxBWValues:uint16[]={100,80,100,0}'
+  ask gi-channel gi "$channel"
+  ask_method cm-dump-generate "$dump_service" GenerateExtFATDump "Target:ref=$dump_port" SSMode=RAM
+  ask_method cm-dump-files "$dump_service" GetDumpFileNames "Target:ref=$dump_port"
 
   # the setting survives a restart of the CIMOM (nrv-cim: the next process)
   restart_cimom

@@ -29,6 +29,17 @@ Sim_Control& sim() {
   return control;
 }
 
+Site_Variant::Site_Variant(const std::function<void(nlohmann::json&)>& change) : site_(std::getenv("NRV_SITE")) {
+  nlohmann::json site = nlohmann::json::parse(std::ifstream(site_));
+  change(site);
+  const std::string path = std::string(std::getenv("NRV_SYSROOT")) + "/variant-site.json";
+  std::ofstream(path) << site.dump();
+  setenv("NRV_SITE", path.c_str(), 1);
+  loaded_ = sim().reload(path.c_str()) == 1;
+}
+
+Site_Variant::~Site_Variant() { setenv("NRV_SITE", site_.c_str(), 1); }
+
 void Service_Test::SetUp() {
   site_ = std::getenv("NRV_SITE");
   ASSERT_NE(sim().reload, nullptr);

@@ -75,6 +75,21 @@ class Service_Test : public ::testing::Test {
   std::string site_;  // the environment's site file
 };
 
+// A variant of the site the test environment names, made by `change` from
+// its JSON and served from construction to the end of the test that makes
+// it (construct, then restart() for a catalogue built from it; the next test
+// starts from the site again).
+class Site_Variant {
+ public:
+  explicit Site_Variant(const std::function<void(nlohmann::json&)>& change);
+  ~Site_Variant();
+  bool loaded() const { return loaded_; }
+
+ private:
+  std::string site_;
+  bool loaded_ = false;
+};
+
 // What one pass of a reader found wrong: an instance set half built or
 // half changed (torn), or a request that failed.
 struct Read_Faults {

@@ -210,12 +210,14 @@ RM_STATUS LRM_CNA_SetTLV(HBA_NAME, HBA_UINT32 tlv, const void* value, HBA_UINT32
   return 0;
 }
 
-// Six dump files; fewer slots answer 191 with the count needed.
-RM_STATUS LRM_GetDumpFileNames(HBA_NAME, void* buffer) {
+// Six dump files; fewer slots answer 191 with the count needed.  A port
+// whose second byte is 0x31 claims 2^31 files.
+RM_STATUS LRM_GetDumpFileNames(HBA_NAME name, void* buffer) {
   HBA_UINT32* count = static_cast<HBA_UINT32*>(buffer);
   record("dumpnames", *count);
-  if (*count < 6) {
-    *count = 6;
+  const HBA_UINT32 held = name.wwn[1] == 0x31 ? 0x80000000u : 6;
+  if (*count < held) {
+    *count = held;
     return 191;
   }
   *count = 6;
@@ -248,9 +250,9 @@ RM_STATUS LRM_GetDriverParams(HBA_NAME, void*, HBA_UINT32* count) {
 // Claims more ports than its buffer carries when asked for more room.
 RM_STATUS RM_ListDeadNicPorts(void* buffer, HBA_UINT32* size) {
   HBA_UINT32* count = static_cast<HBA_UINT32*>(buffer);
-  if (*size < sizeof(HBA_UINT32) + RM_DEAD_NIC_PORT_ENTRY_SIZE) return 7;
+  if (*size < sizeof(HBA_UINT32) + sizeof(RM_DEAD_NIC_PORT)) return 7;
   *count = 1000;
-  std::snprintf(static_cast<char*>(buffer) + sizeof(HBA_UINT32), RM_DEAD_NIC_PORT_ENTRY_SIZE,
+  std::snprintf(static_cast<char*>(buffer) + sizeof(HBA_UINT32), sizeof(RM_DEAD_NIC_PORT::portId),
                 "02-11-22-33-44-55");
   return 0;
 }
