@@ -141,6 +141,7 @@ void* Association_Router::create_mi(const CMPIBroker* broker, const CMPIContext*
   if (mi != nullptr) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     broker_ = broker;
+    ++objects_;
   }
   if (status) *status = CMPIStatus{mi ? CMPI_RC_OK : CMPI_RC_ERR_FAILED, nullptr};
   return mi;
@@ -190,6 +191,8 @@ void* Association_Router::class_mi(size_t index, char kind, const CMPIContext* c
 
 CMPIStatus Association_Router::cleanup(const CMPIContext* context, CMPIBoolean terminating) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (objects_ > 0) --objects_;
+  if (objects_ > 0 && !terminating) return CMPIStatus{CMPI_RC_OK, nullptr};
   CMPIrc answer = CMPI_RC_OK;
   for (Class_Mis& held : mis_) {
     // An MI object whose cleanup keeps its provider loaded stays, to be cleaned up later.
@@ -205,6 +208,7 @@ CMPIStatus Association_Router::cleanup(const CMPIContext* context, CMPIBoolean t
     clean_up(held.method, clean<CMPIMethodMI>);
     clean_up(held.association, clean<CMPIAssociationMI>);
   }
+  if (answer != CMPI_RC_OK) ++objects_;  // the CIMOM keeps this MI object
   return CMPIStatus{answer, nullptr};
 }
 

@@ -12,10 +12,12 @@
 // go to its provider alone.
 //
 // Life: one static router per module; its factories hand out the router's
-// own MI objects.  The class MI objects it makes are kept until a cleanup of
-// any of the router's MI objects cleans them all up (a CIMOM may clean up
-// only one MI object of each kind per library); a later request makes them
-// anew.  The routed list, the records and registrations it names, and the
+// own MI objects, each counted as the CIMOM's.  The class MI objects it
+// makes are kept until the cleanup of the last MI object the CIMOM holds, or
+// any terminating cleanup (a CIMOM shutting down may clean up only one MI
+// object of each kind per library), cleans them all up; a later request
+// makes them anew.  So an idle unload of one of the CIMOM's MI objects never
+// takes the class providers from under requests running through another.  The routed list, the records and registrations it names, and the
 // broker must outlive the router.  Safe for concurrent requests.
 #pragma once
 
@@ -56,7 +58,8 @@ class Association_Router {
   // The MI object of `kind` of routed class `index`, made by its factory on
   // first use; null when the factory made none.
   void* class_mi(size_t index, char kind, const CMPIContext* context);
-  // Cleans up every class MI object made so far (see Life).
+  // Cleans up one of the router's MI objects, and with the last (or a
+  // terminating cleanup) every class MI object made so far (see Life).
   CMPIStatus cleanup(const CMPIContext* context, CMPIBoolean terminating);
 
  private:
@@ -77,6 +80,7 @@ class Association_Router {
   // calls the router again on the same thread.
   mutable std::recursive_mutex mutex_;
   const CMPIBroker* broker_ = nullptr;  // guarded by mutex_
+  int objects_ = 0;                     // guarded by mutex_; MI objects the CIMOM holds
   std::vector<Class_Mis> mis_;          // guarded by mutex_; one per routed class
 };
 

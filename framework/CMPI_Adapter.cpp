@@ -87,8 +87,7 @@ CMPI_Adapter::CMPI_Adapter(CMPI_Static_Data* record, const Provider_Registration
 }
 
 CMPI_Adapter::~CMPI_Adapter() {
-  CIMPLE_DBG("~CMPI_Adapter");
-  if (record_ && record_->adapter == this) record_->adapter = nullptr;
+  CIMPLE_DBG("~CMPI_Adapter");  // the cleanup that retired it cleared the record
   for (auto& [mc, provider] : module_providers_) {
     if (!provider) continue;
     provider->unload();
@@ -162,48 +161,90 @@ CMPIStatus CMPI_Adapter::cleanup(CMPI_Static_Data* record, const CMPIContext* co
   std::lock_guard<std::recursive_mutex> records(record_mutex(record));
   CMPI_Adapter* adapter = record->adapter;
   if (adapter == nullptr) return CMPIStatus{CMPI_RC_OK, nullptr};
+  CMPI_Thread_Context thread_context(adapter->broker_, context, adapter);
+  Thread_Context::push(&thread_context);
+  CIMPLE_DBG("enter: %s()", function);
   CMPIrc rc = CMPI_RC_OK;
-  bool destroy = false;
-  {
-    CMPI_Thread_Context thread_context(adapter->broker_, context, adapter);
-    Thread_Context::push(&thread_context);
-    Auto_Mutex lock(adapter->mutex_);
-    CIMPLE_DBG("enter: %s()", function);
-    if (!terminating && !adapter->unload_allowed_) {
-      CIMPLE_DBG("cleanup do not unload");
-      rc = CMPI_RC_DO_NOT_UNLOAD;
-    } else if (adapter->load_count_ == 1) {
-      adapter->handle_.unload();
-      CIMPLE_DBG("cleanup unload");
-      destroy = true;
-    } else {
-      --adapter->load_count_;
-      CIMPLE_DBG("cleanup decrement");
-    }
-    CIMPLE_DBG("return: %s(): %s", function, cmpi_rc_name(rc));
-    Thread_Context::pop();
+  if (!terminating && !adapter->unload_allowed_) {
+    CIMPLE_DBG("cleanup do not unload");
+    rc = CMPI_RC_DO_NOT_UNLOAD;
+  } else if (adapter->load_count_ == 1) {
+    // From now on the record is free for a new adapter; this one goes when
+    // nothing runs in it any more.
+    record->adapter = nullptr;
+    CIMPLE_DBG("cleanup unload");
+    if (adapter->calls_ == 0)
+      adapter->unload_and_delete();
+    else
+      adapter->retired_ = true;
+  } else {
+    --adapter->load_count_;
+    CIMPLE_DBG("cleanup decrement");
   }
-  if (destroy) delete adapter;
+  CIMPLE_DBG("return: %s(): %s", function, cmpi_rc_name(rc));
+  Thread_Context::pop();
   return CMPIStatus{rc, nullptr};
+}
+
+CMPI_Adapter* CMPI_Adapter::enter_call(const CMPI_Static_Data* record) {
+  if (record == nullptr) return nullptr;
+  std::lock_guard<std::recursive_mutex> records(record_mutex(record));
+  CMPI_Adapter* adapter = record->adapter;
+  if (adapter != nullptr) ++adapter->calls_;
+  return adapter;
+}
+
+void CMPI_Adapter::leave_call() {
+  bool last = false;
+  {
+    std::lock_guard<std::recursive_mutex> records(record_mutex(record_));
+    last = --calls_ == 0 && retired_;
+  }
+  if (last) unload_and_delete();
+}
+
+void CMPI_Adapter::unload_and_delete() {
+  {
+    Auto_Mutex lock(mutex_);
+    handle_.unload();
+  }
+  delete this;
 }
 
 // --- call frame -------------------------------------------------------------------
 
+namespace {
+thread_local CMPI_Call* innermost_call = nullptr;
+}  // namespace
+
 CMPI_Call::CMPI_Call(const char* function, const void* mi_handle, const CMPIContext* context)
     : function_(function), cmpi_context_(context) {
-  auto* record = static_cast<const CMPI_Static_Data*>(mi_handle);
-  adapter_ = record ? record->adapter : nullptr;
+  adapter_ = CMPI_Adapter::enter_call(static_cast<const CMPI_Static_Data*>(mi_handle));
   if (adapter_ == nullptr) return;
   thread_context_.emplace(adapter_->broker(), context, adapter_);
   Thread_Context::push(&*thread_context_);
   adapter_->mutex().lock();
+  outer_ = innermost_call;
+  innermost_call = this;
   CIMPLE_DBG("enter: %s()", function_);
 }
 
 CMPI_Call::~CMPI_Call() {
   if (adapter_ == nullptr) return;
+  innermost_call = outer_;
   adapter_->mutex().unlock();
+  adapter_->leave_call();  // may delete the adapter
   Thread_Context::pop();
+}
+
+CMPI_Call* CMPI_Call::current() { return innermost_call; }
+
+Upcall_Window::Upcall_Window() : call_(CMPI_Call::current()) {
+  if (call_ != nullptr) call_->adapter_->mutex().unlock();
+}
+
+Upcall_Window::~Upcall_Window() {
+  if (call_ != nullptr) call_->adapter_->mutex().lock();
 }
 
 CMPIStatus CMPI_Call::finish_result(int result, Result_Table defined) {

@@ -6,8 +6,17 @@
 //
 // Life: created by the first factory call of its provider (load count 1);
 // every further factory call counts one more MI object; the cleanup of the
-// last MI object unloads the provider and deletes the adapter, clearing the
-// record so a later factory call starts afresh.  The broker must outlive it.
+// last MI object clears the record, so a later factory call starts afresh,
+// and unloads the provider and deletes the adapter, at once or, when calls
+// are still running on it, as the last of them returns.  The broker must
+// outlive it.
+//
+// Locks: the record's lock guards the record's adapter pointer, the load
+// count and the calls in flight; the adapter mutex serialises the calls of
+// one provider.  A call gives its adapter mutex up while it waits for the
+// CIMOM (an up-call, see Upcall_Window), so the record's lock, which the
+// CIMOM's factories and cleanups take, is never awaited by a thread that
+// holds an adapter mutex.
 #pragma once
 
 #include <map>
@@ -43,6 +52,12 @@ class CMPI_Adapter {
   void add_load() { ++load_count_; }
   void set_unload_allowed(bool flag) { unload_allowed_ = flag; }
 
+  // The record's adapter with one more call in flight, or null when the
+  // record has none.  Every non-null answer is balanced by leave_call(),
+  // which deletes an adapter retired meanwhile once its last call leaves.
+  static CMPI_Adapter* enter_call(const CMPI_Static_Data* record);
+  void leave_call();
+
   // The class of `path` when this provider serves it (its own class or an
   // ancestor named by the CIMOM), else null.
   const Meta_Class* served_class(const CMPIObjectPath* path) const;
@@ -75,6 +90,8 @@ class CMPI_Adapter {
 
  private:
   void fill_tables(const char* provider_name);
+  // Unloads the provider (under the adapter mutex) and deletes the adapter.
+  void unload_and_delete();
 
   CMPI_Static_Data* record_;
   Provider_Handle handle_;
@@ -82,6 +99,8 @@ class CMPI_Adapter {
   const Meta_Class* meta_class_ = nullptr;
   const Meta_Repository* repository_ = nullptr;
   int load_count_ = 0;
+  int calls_ = 0;         // calls in flight (under the record's lock)
+  bool retired_ = false;  // cleaned up while calls ran: the last one deletes it
   bool unload_allowed_ = false;
   std::map<std::string, int> filters_;
   std::map<const Meta_Class*, std::unique_ptr<Provider_Handle>> module_providers_;  // null: not the module's
@@ -100,8 +119,10 @@ struct Result_Map {
 using Result_Table = std::span<const Result_Map>;
 
 // The frame of one CMPI call: the thread context is pushed and the adapter
-// locked for the frame's life; finish() traces the return and builds the
-// status.  adapter() is null when the MI object has no live adapter.
+// locked for the frame's life (but for its up-calls); finish() traces the
+// return and builds the status.  adapter() is null when the MI object has
+// no live adapter.  Frames nest per thread (a CIMOM may run the provider an
+// up-call reaches on the calling thread).
 class CMPI_Call {
  public:
   CMPI_Call(const char* function, const void* mi_handle, const CMPIContext* context);
@@ -119,11 +140,33 @@ class CMPI_Call {
   // failure, never a success.  A failure names the provider and the result.
   CMPIStatus finish_result(int result, Result_Table defined);
 
+  // This thread's innermost frame with a live adapter, or null.
+  static CMPI_Call* current();
+
  private:
+  friend class Upcall_Window;
   const char* function_;
   CMPI_Adapter* adapter_ = nullptr;
+  CMPI_Call* outer_ = nullptr;
   const CMPIContext* cmpi_context_;
   std::optional<CMPI_Thread_Context> thread_context_;
+};
+
+// A call's wait for the CIMOM: while it lasts, this thread's innermost call
+// frame gives up its adapter mutex, so neither another call of the provider
+// nor the CIMOM's factory or cleanup work (which take record locks) waits on
+// a thread that waits for the CIMOM.  Without a frame (a started thread) it
+// does nothing.  The frame must touch no state the adapter mutex guards
+// until the window closes.
+class Upcall_Window {
+ public:
+  Upcall_Window();
+  Upcall_Window(const Upcall_Window&) = delete;
+  Upcall_Window& operator=(const Upcall_Window&) = delete;
+  ~Upcall_Window();
+
+ private:
+  CMPI_Call* call_;
 };
 
 // Runs the work of one call.  Nothing may unwind into the CIMOM: an

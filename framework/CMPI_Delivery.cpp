@@ -1,5 +1,7 @@
 #include "framework/CMPI_Delivery.h"
 
+#include "framework/CMPI_Adapter.h"
+
 #include "cmpimacs.h"
 
 namespace cimple {
@@ -59,8 +61,12 @@ bool deliver_fetched_instance(Instance* instance, int, void* data) {
   CMPI_Ptr<CMPIObjectPath> path;
   if (!make_path(delivery, instance, path)) return false;
   CMPIStatus rc{CMPI_RC_OK, nullptr};
-  CMPI_Ptr<CMPIInstance> fetched(CBGetInstance(delivery->broker, delivery->context, path.get(),
-                                               const_cast<const char**>(delivery->properties), &rc));
+  CMPI_Ptr<CMPIInstance> fetched;
+  {
+    const Upcall_Window window;
+    fetched.reset(CBGetInstance(delivery->broker, delivery->context, path.get(),
+                                const_cast<const char**>(delivery->properties), &rc));
+  }
   if (rc.rc != CMPI_RC_OK || !fetched) {
     delivery->error = rc.rc != CMPI_RC_OK ? rc.rc : CMPI_RC_ERR_NOT_FOUND;
     return false;

@@ -67,12 +67,20 @@ std::variant<void*, Outcome> ProviderTable::mi(const std::string& className, MiK
                             std::string("no ") + miKindSuffix(kind) + " provider for class " +
                                 className);
   }
-  std::lock_guard<std::recursive_mutex> lock(mu_);
-  for (const auto& m : mis_) {
-    if (m.factory == *factory && m.kind == kind) return m.mi;
+  auto cached = [&]() -> void* {
+    for (const auto& m : mis_) {
+      if (m.factory == *factory && m.kind == kind) return m.mi;
+    }
+    return nullptr;
+  };
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (void* mi = cached()) return mi;
   }
   void* fn = module_.symbol(*factory);
   if (fn == nullptr) return Outcome::failure(CMPI_RC_ERR_FAILED, "cannot resolve " + *factory);
+  // The factory runs without the table's lock: it takes the module's own
+  // locks and may up-call, and a thread in an up-call must not wait for it.
   ArenaScope scope;
   CMPIContext* ctx = makeContext(broker_, context);
   CMPIStatus st{CMPI_RC_OK, nullptr};
@@ -83,12 +91,16 @@ std::variant<void*, Outcome> ProviderTable::mi(const std::string& className, MiK
     return Outcome::failure(st.rc == CMPI_RC_OK ? CMPI_RC_ERR_FAILED : st.rc, message);
   }
   const std::string tail = std::string("_Create_") + miKindSuffix(kind);
+  std::lock_guard<std::mutex> lock(mu_);
+  // Two threads may have made one each: both are kept (and cleaned up), the
+  // first serves.
+  void* first = cached();
   mis_.push_back(LoadedMi{*factory, factory->substr(0, factory->size() - tail.size()), kind, made});
-  return made;
+  return first != nullptr ? first : made;
 }
 
 std::vector<LoadedMi> ProviderTable::loaded() const {
-  std::lock_guard<std::recursive_mutex> lock(mu_);
+  std::lock_guard<std::mutex> lock(mu_);
   return mis_;
 }
 
@@ -96,7 +108,7 @@ std::vector<CleanupRecord> ProviderTable::cleanupAll(const NamedData& context,
                                                      bool oncePerMiType) {
   std::vector<LoadedMi> mis;
   {
-    std::lock_guard<std::recursive_mutex> lock(mu_);
+    std::lock_guard<std::mutex> lock(mu_);
     mis.swap(mis_);
   }
   std::vector<const LoadedMi*> order;

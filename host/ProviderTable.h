@@ -2,7 +2,8 @@
 // module's factory, one per provider and kind, and cleaned up (terminating) at shutdown.
 //
 // Contract: the ModuleLoader and the broker must outlive the table. MI pointers stay valid
-// until cleanupAll(). Safe to use from several threads; factories are called one at a time.
+// until cleanupAll(). Safe to use from several threads; a factory may run on two threads at once
+// for one provider, as a CIMOM may call it.
 #ifndef NRV_HOST_PROVIDERTABLE_H
 #define NRV_HOST_PROVIDERTABLE_H
 
@@ -50,8 +51,8 @@ class ProviderTable {
  private:
   const ModuleLoader& module_;
   const CMPIBroker* broker_;
-  // Recursive: a factory's load may up-call into a class whose MI is not made yet.
-  mutable std::recursive_mutex mu_;
+  // Guards mis_ only: factories and cleanups run without it.
+  mutable std::mutex mu_;
   std::vector<LoadedMi> mis_;
 };
 

@@ -110,6 +110,30 @@ TEST_F(Associations, AssociatorsFallBackOnTheCimomForWholeFarEnds) {
   EXPECT_EQ(broker_.get_instance_calls, 2);
 }
 
+// A CIMOM may clean the provider up while one of its calls waits for the
+// CIMOM: the call runs to its end on the adapter it started with, and the
+// provider is unloaded and the adapter deleted only once it has returned.
+TEST_F(Associations, ACleanupDuringAnUpCallTakesEffectWhenTheCallReturns) {
+  const auto fetch = broker_.get_instance;
+  bool cleaned = false;
+  broker_.get_instance = [&](const CMPIObjectPath* p, CMPIStatus* rc) {
+    if (!cleaned) {
+      cleaned = true;
+      EXPECT_EQ(code_of(mi_->ft->cleanup(mi_, context_, 1)), CMPI_RC_OK);
+      EXPECT_EQ(link_slot().record->adapter, nullptr);  // a new factory call would start afresh
+      EXPECT_EQ(traces().find("~CMPI_Adapter"), std::string::npos);
+    }
+    return fetch(p, rc);
+  };
+  on_host::Result result;
+  ASSERT_EQ(mi_->ft->associators(mi_, context_, result.get(), card_path("A1"), nullptr, nullptr, nullptr, nullptr,
+                                 nullptr)
+                .rc,
+            CMPI_RC_OK);
+  EXPECT_EQ(result.returned().instances.size(), 2u);
+  EXPECT_NE(traces().find("~CMPI_Adapter"), std::string::npos);
+}
+
 TEST_F(Associations, AFailedFetchStopsTheWalk) {
   store().chips.clear();
   on_host::Result result;
