@@ -28,8 +28,6 @@ NRV_FOR_EACH_PROVIDER_CLASS(NRV_CATALOGUE_MAP_OF)
 #undef NRV_CATALOGUE_MAP_OF
 
 // Which readiness a reader of class C waits for.
-enum class Catalogue { Adapter, SAN };
-
 template <class C>
 inline constexpr Catalogue catalogue_of = Catalogue::Adapter;
 

@@ -30,6 +30,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,8 +50,12 @@ namespace cimple {
 
 class Data;
 class NRV_MethodWrapper;
+class Catalogue_Access;
 class ProviderAgent;
 struct San_Rebuild;
+
+// The two parts of the catalogue, each with its own readiness and rebuild.
+enum class Catalogue { Adapter, SAN };
 
 // The steps of a data fetch that fill the data set and the maps, and the
 // release of diagnostic jobs at destruction.  The defaults are the agent's
@@ -108,6 +113,22 @@ class ProviderAgent {
   // Starts a data fetch when the cache timed out or a rebuild is requested.
   // Returns at once (0); readers then wait for the ready flag they need.
   int BuildCimpleInfo();
+
+  // The way in for code outside the agent: fn(const Catalogue_Access&) runs
+  // with m_DataMutex held (defined in agent/Catalogue_Access.h).
+  template <class Fn>
+  decltype(auto) with_catalogue(Fn&& fn);
+  // Asks the next data fetch to rebuild these parts and starts one
+  // (BuildCimpleInfo).  From then on readers of a part wait for its rebuild.
+  void request_rebuild(std::initializer_list<Catalogue> parts);
+  // Whether a rebuild of `part` is asked for and not yet made.
+  bool rebuild_requested(Catalogue part) const {
+    return part == Catalogue::SAN ? m_bBuildSANData.load() : m_bBuildAdapterData.load();
+  }
+  // When the last data fetch ended (the zero interval before the first), and
+  // a hook for tests that moves it, so the cache times out as it would then.
+  Datetime loaded_time();
+  void set_loaded_time(const Datetime& when);
 
   // Reader side of the contract.  Each waits, with the caller's `lock` on its
   // ready mutex, until the flag is set; the caller then locks m_DataMutex and

@@ -69,6 +69,26 @@ void ProviderAgent::requestSANData() {
 
 // ---- when a fetch is due -------------------------------------------------------
 
+void ProviderAgent::request_rebuild(std::initializer_list<Catalogue> parts) {
+  {
+    // Asked for at once under the SAN ready lock, where the fetch thread
+    // decides whether a SAN request is one its running pass has served.
+    Unique_Lock san(m_SANMapsReadyMutex);
+    for (const Catalogue part : parts) (part == Catalogue::SAN ? m_bBuildSANData : m_bBuildAdapterData) = true;
+  }
+  BuildCimpleInfo();
+}
+
+Datetime ProviderAgent::loaded_time() {
+  Unique_Lock build(m_BuildMutex);
+  return m_LoadedTime;
+}
+
+void ProviderAgent::set_loaded_time(const Datetime& when) {
+  Unique_Lock build(m_BuildMutex);
+  m_LoadedTime = when;
+}
+
 bool ProviderAgent::isCacheTimedOut() {
   NRV_LOG(NRV_DBG, "Checking if TimeOut...");
   const Datetime now = Datetime::now();

@@ -22,22 +22,20 @@ ProviderAgent& ready_agent() {
 
 }  // namespace
 
-Service_Lock::Service_Lock() : agent_(ready_agent()) { ProviderAgent::m_DataMutex.lock(); }
+Service_Lock::Service_Lock() : Catalogue_Access(ready_agent()) { ProviderAgent::m_DataMutex.lock(); }
 
 Service_Lock::~Service_Lock() {
+  // The agent, reached before the lock goes: the accessor checks it is held.
+  ProviderAgent& agent = this->agent();
   ProviderAgent::m_DataMutex.unlock();
   if (!rebuild_) return;
   // Readers wait while these requests stand and a fetch serves them, so none
   // reads the catalogue from before the change; a fetch already running
   // makes one more pass for them.
-  {
-    // Both asked for at once under the SAN ready lock, where the fetch thread
-    // decides whether a SAN request is one its running pass has served.
-    Unique_Lock san(ProviderAgent::m_SANMapsReadyMutex);
-    agent_.m_bBuildAdapterData = true;
-    if (rebuild_san_) agent_.m_bBuildSANData = true;
-  }
-  agent_.BuildCimpleInfo();
+  if (rebuild_san_)
+    agent.request_rebuild({Catalogue::Adapter, Catalogue::SAN});
+  else
+    agent.request_rebuild({Catalogue::Adapter});
 }
 
 void Service_Lock::rebuild(bool san) const {

@@ -22,37 +22,17 @@
 // is held and tell the analysis so.
 #pragma once
 
-#include "agent/Catalogue_Maps.h"
+#include "agent/Catalogue_Access.h"
 
 namespace cimple {
 
-class NRV_SCOPED_CAPABILITY Service_Lock {
+class NRV_SCOPED_CAPABILITY Service_Lock : public Catalogue_Access {
  public:
   Service_Lock() NRV_ACQUIRE(ProviderAgent::m_DataMutex);
   Service_Lock(const Service_Lock&) = delete;
   Service_Lock& operator=(const Service_Lock&) = delete;
   // Releases m_DataMutex, then starts the rebuild asked for with rebuild().
   ~Service_Lock() NRV_RELEASE();
-
-  ProviderAgent& agent() const NRV_ASSERT_CAPABILITY(ProviderAgent::m_DataMutex) {
-    ProviderAgent::m_DataMutex.assert_held();
-    return agent_;
-  }
-
-  template <class C>
-  Instance_Map& map() const {
-    return agent_map<C>(agent());
-  }
-  // The entry of C's map whose keys equal those of `keys`, or null (also for
-  // a null `keys` or one of another class).
-  template <class C>
-  C* find(const Instance* keys) const {
-    if (keys == nullptr || keys->meta_class == nullptr) return nullptr;
-    if (!is_subclass(&C::static_meta_class, keys->meta_class) &&
-        !is_subclass(keys->meta_class, &C::static_meta_class))
-      return nullptr;
-    return static_cast<C*>(map<C>().lookup(keys));
-  }
 
   // Asks for a rebuild of the adapter part (and, with `san`, the SAN part)
   // of the catalogue once this lock is released.  From then on no reader sees
@@ -61,7 +41,6 @@ class NRV_SCOPED_CAPABILITY Service_Lock {
   void rebuild(bool san) const;
 
  private:
-  ProviderAgent& agent_;
   mutable bool rebuild_ = false;
   mutable bool rebuild_san_ = false;
 };

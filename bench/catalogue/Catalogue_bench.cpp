@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "agent/Catalogue_Access.h"
 #include "agent/ProviderAgent.h"
 #include "bench/Bench_Scales.h"
 #include "data/NRV_Data.h"
@@ -23,8 +24,9 @@ using namespace cimple;
 void nothing(ProviderAgent&) {}
 
 size_t catalogue_instances(ProviderAgent& agent) {
-  size_t n = agent.m_CIM_ComputerSystem_map.size() + agent.m_CIM_Chassis_map.size();
-#define NRV_BENCH_COUNT(C) n += agent.m_##C##_map.size();
+  const Catalogue_Access catalogue(agent);
+  size_t n = 0;
+#define NRV_BENCH_COUNT(C) n += catalogue.map<C>().size();
   NRV_FOR_EACH_PROVIDER_CLASS(NRV_BENCH_COUNT)
 #undef NRV_BENCH_COUNT
   return n;
@@ -32,7 +34,7 @@ size_t catalogue_instances(ProviderAgent& agent) {
 
 size_t physical_ports(ProviderAgent& agent) {
   std::set<std::string> ports;
-  const Instance_Map& controllers = agent.m_NRVTAVO_PortController_map;
+  const Instance_Map& controllers = Catalogue_Access(agent).map<NRVTAVO_PortController>();
   for (size_t i = 0; i < controllers.size(); ++i)
     ports.insert(static_cast<NRVTAVO_PortController*>(controllers[i])->DeviceID.value.str());
   return ports.size();
@@ -47,7 +49,7 @@ void BM_AdapterRebuild(benchmark::State& state) {
     agent.clearAdapterMaps();
     heap_before = mallinfo2().uordblks;
     state.ResumeTiming();
-    agent.m_pData->buildAdapterData();
+    Catalogue_Access(agent).data()->buildAdapterData();
     agent.updateAdapterMaps();
   }
   const size_t instances = catalogue_instances(agent);

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "agent/Catalogue_Access.h"
 #include "agent/ProviderAgent.h"
 #include "agent/San_Catalogue.h"
 #include "bench/Bench_Scales.h"
@@ -34,9 +35,9 @@ size_t san_rebuild(ProviderAgent& agent) {
   return units;
 }
 
-size_t san_instances(ProviderAgent& agent) {
+size_t san_instances(const Catalogue_Access& catalogue) {
   size_t n = 0;
-#define NRV_BENCH_COUNT(C) n += agent.m_##C##_map.size();
+#define NRV_BENCH_COUNT(C) n += catalogue.map<C>().size();
   NRV_FOR_EACH_SAN_CATALOGUE_CLASS(NRV_BENCH_COUNT)
 #undef NRV_BENCH_COUNT
   return n;
@@ -46,14 +47,17 @@ void BM_SanRebuild(benchmark::State& state) {
   ProviderAgent& agent = *ProviderAgent::getInstance();
   {
     Auto_Mutex data(ProviderAgent::m_DataMutex);
-    agent.m_pData->buildAdapterData();
+    Catalogue_Access(agent).data()->buildAdapterData();
     agent.updateAdapterMaps();
   }
   size_t units = 0;
   double heap = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    agent.clearSANMaps();
+    {
+      Auto_Mutex data(ProviderAgent::m_DataMutex);
+      agent.clearSANMaps();
+    }
     const size_t before = mallinfo2().uordblks;
     state.ResumeTiming();
     units = san_rebuild(agent);
@@ -61,7 +65,7 @@ void BM_SanRebuild(benchmark::State& state) {
     heap = static_cast<double>(mallinfo2().uordblks) - static_cast<double>(before);
     state.ResumeTiming();
   }
-  const size_t instances = san_instances(agent);
+  const size_t instances = agent.with_catalogue(san_instances);
   state.counters["luns"] = static_cast<double>(units);
   state.counters["instances"] = static_cast<double>(instances);
   state.counters["us_per_lun"] = benchmark::Counter(static_cast<double>(state.iterations() * units) / 1e6,

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "logging/NRV_SystemPaths.h"
+#include "agent/Catalogue_Access.h"
 #include "agent/Provider_Config_Settings.h"
 #include "logging/CLogger.h"
 #include "logging/Log.h"
@@ -136,18 +137,18 @@ namespace {
 
 String generation_tag(int generation) { return String("gen-" + std::to_string(generation)); }
 
-void fill_chips(ProviderAgent& agent, int generation) NRV_REQUIRES_DATA_LOCK {
+void fill_chips(const Catalogue_Access& catalogue, int generation) {
   for (int i = 0; i < FakeCatalogue::get().chips; ++i) {
     NRVTAVO_Chip* chip = NRVTAVO_Chip::create();
     chip->CreationClassName.set("NRVTAVO_Chip");
     chip->Tag.set(String("chip-" + std::to_string(i)));
     chip->ElementName.set(generation_tag(generation));
-    if (agent.m_NRVTAVO_Chip_map.insert(chip) < 0) destroy(chip);
+    if (catalogue.map<NRVTAVO_Chip>().insert(chip) < 0) destroy(chip);
     std::this_thread::yield();
   }
 }
 
-void fill_disks(ProviderAgent& agent, int generation) NRV_REQUIRES_DATA_LOCK {
+void fill_disks(const Catalogue_Access& catalogue, int generation) {
   for (int i = 0; i < FakeCatalogue::get().disks; ++i) {
     NRVTAVO_LogicalDisk* disk = NRVTAVO_LogicalDisk::create();
     disk->SystemCreationClassName.set("CIM_ComputerSystem");
@@ -155,7 +156,7 @@ void fill_disks(ProviderAgent& agent, int generation) NRV_REQUIRES_DATA_LOCK {
     disk->CreationClassName.set("NRVTAVO_LogicalDisk");
     disk->DeviceID.set(String("disk-" + std::to_string(i)));
     disk->ElementName.set(generation_tag(generation));
-    if (agent.m_NRVTAVO_LogicalDisk_map.insert(disk) < 0) destroy(disk);
+    if (catalogue.map<NRVTAVO_LogicalDisk>().insert(disk) < 0) destroy(disk);
     std::this_thread::yield();
   }
 }
@@ -170,7 +171,7 @@ void fake_build_adapter_data(ProviderAgent&) {
 void fake_update_adapter_maps(ProviderAgent& agent) NRV_REQUIRES_DATA_LOCK {
   FakeCatalogue& fake = FakeCatalogue::get();
   agent.clearAdapterMaps();
-  fill_chips(agent, ++fake.generation);
+  fill_chips(Catalogue_Access(agent), ++fake.generation);
   insertProviderConfigSettings(agent);
   ++fake.adapterMapUpdates;
 }
@@ -184,7 +185,7 @@ void fake_build_san_data(ProviderAgent&) {
 void fake_update_san_maps(ProviderAgent& agent) NRV_REQUIRES_DATA_LOCK {
   FakeCatalogue& fake = FakeCatalogue::get();
   agent.clearSANMaps();
-  fill_disks(agent, ++fake.generation);
+  fill_disks(Catalogue_Access(agent), ++fake.generation);
   ++fake.sanMapUpdates;
 }
 

@@ -11,7 +11,7 @@
 
 #include "AgentFixture.h"
 #include "logging/Log.h"
-#include "agent/Catalogue_Maps.h"
+#include "agent/Catalogue_Access.h"
 #include "derivedObjects/Catalogue_Provider.h"
 #include "schema/Classes.h"
 #include "tests/common/Special_Files.h"
@@ -29,8 +29,8 @@ struct Bound_Map {
   const Meta_Class* own_class;
 };
 
-std::vector<Bound_Map> every_map(ProviderAgent& agent) NRV_REQUIRES_DATA_LOCK {
-#define NRV_TEST_BOUND_MAP(C) {#C, &agent_map<C>(agent), &C::static_meta_class},
+std::vector<Bound_Map> every_map(const Catalogue_Access& catalogue) {
+#define NRV_TEST_BOUND_MAP(C) {#C, &catalogue.map<C>(), &C::static_meta_class},
   return {NRV_FOR_EACH_PROVIDER_CLASS(NRV_TEST_BOUND_MAP)};
 #undef NRV_TEST_BOUND_MAP
 }
@@ -49,9 +49,8 @@ class FetchTest : public AgentTest {
 
   // Pretends the last fetch ended `minutes` ago.
   static void age_catalogue(ProviderAgent& agent, uint64_t minutes) {
-    Unique_Lock lock(ProviderAgent::m_BuildMutex);
     const Datetime now = Datetime::now();
-    agent.m_LoadedTime = Datetime::timestamp(now.usec() - minutes * 60000000ULL, now.utc_offset());
+    agent.set_loaded_time(Datetime::timestamp(now.usec() - minutes * 60000000ULL, now.utc_offset()));
   }
 
   void TearDown() override {
@@ -82,9 +81,8 @@ TEST_F(FetchTest, TheFirstReadFetchesBothPartsAndWaitsForThem) {
   EXPECT_EQ(fake.adapterMapUpdates, 1);
   EXPECT_EQ(fake.sanMapUpdates, 1);
   EXPECT_TRUE(agent.m_bIsSANMapsReady);
-  EXPECT_FALSE(agent.m_bBuildAdapterData);
-  Unique_Lock build(ProviderAgent::m_BuildMutex);
-  EXPECT_FALSE(agent.m_LoadedTime == Datetime());
+  EXPECT_FALSE(agent.rebuild_requested(Catalogue::Adapter));
+  EXPECT_FALSE(agent.loaded_time() == Datetime());
 }
 
 TEST_F(FetchTest, TheCacheTimeoutRunsFromTheEndOfTheLastFetch) {
@@ -145,7 +143,7 @@ TEST_F(FetchTest, ASANReadRequestsOnlyTheSANPart) {
   EXPECT_EQ(fake.sanMapUpdates, 1);
   EXPECT_EQ(fake.adapterDataBuilds, 1);  // the adapter part was left alone
   EXPECT_EQ(fake.adapterMapUpdates, 1);
-  EXPECT_FALSE(agent.m_bBuildSANData);
+  EXPECT_FALSE(agent.rebuild_requested(Catalogue::SAN));
 
   // Once the SAN maps are ready a SAN read fetches nothing more.
   Collected again;
@@ -190,18 +188,14 @@ TEST_F(FetchTest, ClearingEmptiesTheGroupsAndKeepsTheSurvivors) {
 #define NRV_TEST_SURVIVOR(C) survivors.insert(#C);
   NRV_SURVIVOR_MAPS(NRV_TEST_SURVIVOR)
 #undef NRV_TEST_SURVIVOR
-  std::vector<Bound_Map> maps;
-  {
-    Auto_Mutex data(ProviderAgent::m_DataMutex);
-    maps = every_map(agent);
-    for (const Bound_Map& m : maps) ASSERT_GE(m.map->insert(create(m.own_class, false)), 0) << m.name;
-  }
+  agent.with_catalogue([&](const Catalogue_Access& catalogue) {
+    for (const Bound_Map& m : every_map(catalogue)) ASSERT_GE(m.map->insert(create(m.own_class, false)), 0) << m.name;
+  });
   capture.reset();
   agent.ClearMaps();
-  {
-    Auto_Mutex data(ProviderAgent::m_DataMutex);
-    for (const Bound_Map& m : maps) EXPECT_EQ(m.map->size(), survivors.count(m.name)) << m.name;
-  }
+  agent.with_catalogue([&](const Catalogue_Access& catalogue) {
+    for (const Bound_Map& m : every_map(catalogue)) EXPECT_EQ(m.map->size(), survivors.count(m.name)) << m.name;
+  });
   EXPECT_TRUE(survivors.count("NRVTAVO_ConcreteJob"));
   EXPECT_TRUE(survivors.count("NRVTAVO_iSCSISettingService"));
 
@@ -222,10 +216,9 @@ TEST_F(FetchTest, ClearingEmptiesTheGroupsAndKeepsTheSurvivors) {
 // Every class has its map, bound by class; SAN classes read the SAN catalogue.
 TEST_F(FetchTest, EveryProviderClassHasItsOwnMap) {
   ProviderAgent& agent = start();
-  {
-    Auto_Mutex data(ProviderAgent::m_DataMutex);
-    for (const Bound_Map& m : every_map(agent)) EXPECT_EQ(m.map->meta_class(), m.own_class) << m.name;
-  }
+  agent.with_catalogue([&](const Catalogue_Access& catalogue) {
+    for (const Bound_Map& m : every_map(catalogue)) EXPECT_EQ(m.map->meta_class(), m.own_class) << m.name;
+  });
   EXPECT_EQ(catalogue_of<NRVTAVO_LogicalDisk>, Catalogue::SAN);
   EXPECT_EQ(catalogue_of<NRVTAVO_iSCSISession>, Catalogue::SAN);
   EXPECT_EQ(catalogue_of<NRVTAVO_HostedISCSIAccesspoint>, Catalogue::SAN);

@@ -87,11 +87,12 @@ void check_target_removed(ProviderAgent& agent, const LogCapture&) {
   EXPECT_EQ(count<NRVTAVO_iSCSISession>(agent), 3u);
   EXPECT_EQ(count<NRVTAVO_iSCSIConnection>(agent), 4u);
   EXPECT_EQ(count<NRVTAVO_iSCSITargetProtocolEndpoint>(agent), 3u);
-  Auto_Mutex data(ProviderAgent::m_DataMutex);
-  const Instance_Map& targets = agent.m_NRVTAVO_iSCSITargetProtocolEndpoint_map;
-  for (size_t i = 0; i < targets.size(); ++i)
-    EXPECT_NE(static_cast<const NRVTAVO_iSCSITargetProtocolEndpoint*>(targets[i])->Identifier.value.str(),
-              kTapeTarget);
+  agent.with_catalogue([](const Catalogue_Access& catalogue) {
+    const Instance_Map& targets = catalogue.map<NRVTAVO_iSCSITargetProtocolEndpoint>();
+    for (size_t i = 0; i < targets.size(); ++i)
+      EXPECT_NE(static_cast<const NRVTAVO_iSCSITargetProtocolEndpoint*>(targets[i])->Identifier.value.str(),
+                kTapeTarget);
+  });
 }
 
 // The first FCoE port's disk array is zoned to the second port too: its

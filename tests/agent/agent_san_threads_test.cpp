@@ -39,8 +39,7 @@ TEST(SanThreadsTest, DISABLED_Child) {
   ASSERT_EQ(count<NRVTAVO_StorageVolume>(agent), 7u);
 
   LogCapture log;
-  agent.m_bBuildSANData = true;
-  agent.BuildCimpleInfo();
+  agent.request_rebuild({Catalogue::SAN});
   // Wait until the scan has reached the slow unit.
   while (log.count("End Creating Target...") < kUnitsBeforeTheSlowOne) std::this_thread::yield();
 

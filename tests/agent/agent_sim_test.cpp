@@ -8,6 +8,7 @@
 #include "agent/NrvConfigFile.h"
 #include "agent/Status_Refresh.h"
 #include "data/NRV_Data.h"
+#include "agent/Catalogue_Access.h"
 #include "derivedObjects/Catalogue_Provider.h"
 #include "logging/Log.h"
 #include "logging/NRV_LogDataFile.h"
@@ -37,11 +38,10 @@ TEST(AgentSimTest, BuildsTheCatalogueFromTheSimulatedSite) {
   Collected disks;
   EXPECT_EQ(disk->enumerate(disks), ENUM_INSTANCES_OK);
   wait_fetch_idle(agent);
-  {
-    Auto_Mutex data(ProviderAgent::m_DataMutex);
-    ASSERT_NE(agent.m_pData, nullptr);
-    EXPECT_GT(agent.m_pData->getAdapterCount(), 0u);
-  }
+  agent.with_catalogue([](const Catalogue_Access& catalogue) {
+    ASSERT_NE(catalogue.data(), nullptr);
+    EXPECT_GT(catalogue.data()->getAdapterCount(), 0u);
+  });
   EXPECT_TRUE(capture.contains("PERF: Building SAN Data..."));
   EXPECT_TRUE(capture.contains("PERF: Updating SAN Maps..."));
 
@@ -71,16 +71,16 @@ TEST(AgentSimTest, DriverParameterReadsRefreshTheCurrentValues) {
       {"NRV:FCoE Current Local Driver Parameter:10000090FA5C2E12:lun-queue-depth", 32},
       {"NRV:FCoE Maximum Global Driver Parameter:lun-queue-depth", 7},  // not a current value: kept
   };
-  {
-    Auto_Mutex data(ProviderAgent::m_DataMutex);
-    agent.m_NRVTAVO_DriverParameterSettingData_map.clear();
+  agent.with_catalogue([&](const Catalogue_Access& catalogue) {
+    Instance_Map& settings_map = catalogue.map<NRVTAVO_DriverParameterSettingData>();
+    settings_map.clear();
     for (const Row& row : rows) {
       auto* setting = NRVTAVO_DriverParameterSettingData::create(true);
       setting->InstanceID.set(row.id);
       setting->Value.set(7);
-      ASSERT_GE(agent.m_NRVTAVO_DriverParameterSettingData_map.insert(setting), 0);
+      ASSERT_GE(settings_map.insert(setting), 0);
     }
-  }
+  });
   resetStatusRefreshTimes();
   Collected refreshed;
   EXPECT_EQ(settings->enumerate(refreshed), ENUM_INSTANCES_OK);

@@ -49,13 +49,11 @@ class AgentThreadsTest : public AgentTest {
     std::thread forcer([&] {
       for (int i = 0; i < kForcedFetches && !readers_done; ++i) {
         switch (i % 3) {
-          case 0: {
-            Unique_Lock lock(ProviderAgent::m_BuildMutex);
-            agent.m_LoadedTime = Datetime();  // the cache timed out
+          case 0:
+            agent.set_loaded_time(Datetime());  // the cache timed out
             break;
-          }
           case 1:
-            agent.m_bBuildAdapterData = true;
+            agent.request_rebuild({Catalogue::Adapter});
             break;
           default:
             agent.requestSANData();

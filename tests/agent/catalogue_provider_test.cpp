@@ -6,6 +6,7 @@
 
 #include "AgentFixture.h"
 #include "logging/Log.h"
+#include "agent/Catalogue_Access.h"
 #include "derivedObjects/Catalogue_Provider.h"
 #include "schema/Classes.h"
 
@@ -43,11 +44,10 @@ TEST_F(CatalogueProviderTest, DeliversClonesOfTheMapInOrder) {
 
   // What the handler owns is its own: changing it leaves the catalogue alone.
   static_cast<NRVTAVO_Chip*>(first.instances[0])->Tag.set("changed");
-  {
-    Auto_Mutex data(ProviderAgent::m_DataMutex);
-    EXPECT_NE(first.instances[0], agent->m_NRVTAVO_Chip_map[0]);
-    EXPECT_EQ(tag_of(agent->m_NRVTAVO_Chip_map[0]), String("chip-0"));
-  }
+  agent->with_catalogue([&](const Catalogue_Access& catalogue) {
+    EXPECT_NE(first.instances[0], catalogue.map<NRVTAVO_Chip>()[0]);
+    EXPECT_EQ(tag_of(catalogue.map<NRVTAVO_Chip>()[0]), String("chip-0"));
+  });
   Collected second;
   chip->enumerate(second);
   EXPECT_EQ(tag_of(second.instances[0]), String("chip-0"));
@@ -64,11 +64,10 @@ TEST_F(CatalogueProviderTest, AnEmptyMapAnswersAnEmptySuccess) {
 TEST_F(CatalogueProviderTest, TwoInstancesWithEqualKeysDeliverNothing) {
   Collected built;
   chip->enumerate(built);
-  {
-    // Only an edit in place can give two map entries equal keys.
-    Auto_Mutex data(ProviderAgent::m_DataMutex);
-    static_cast<NRVTAVO_Chip*>(agent->m_NRVTAVO_Chip_map[1])->Tag.set("chip-0");
-  }
+  // Only an edit in place can give two map entries equal keys.
+  agent->with_catalogue([](const Catalogue_Access& catalogue) {
+    static_cast<NRVTAVO_Chip*>(catalogue.map<NRVTAVO_Chip>()[1])->Tag.set("chip-0");
+  });
   capture.reset();
   Collected none;
   EXPECT_EQ(chip->enumerate(none), ENUM_INSTANCES_OK);

@@ -223,11 +223,8 @@ TEST_F(ConfigSettingTest, TheNewTimeoutGovernsTheNextCheck) {
   currents();
   wait_fetch_idle(*agent);
   ASSERT_EQ(modify("cachetimeout", 1), MODIFY_INSTANCE_OK);
-  {
-    Unique_Lock lock(ProviderAgent::m_BuildMutex);
-    const Datetime now = Datetime::now();
-    agent->m_LoadedTime = Datetime::timestamp(now.usec() - 61000000ULL, now.utc_offset());
-  }
+  const Datetime now = Datetime::now();
+  agent->set_loaded_time(Datetime::timestamp(now.usec() - 61000000ULL, now.utc_offset()));
   capture.reset();
   agent->BuildCimpleInfo();
   EXPECT_TRUE(capture.contains("PERF: TimeOut"));

@@ -34,8 +34,7 @@ std::unique_ptr<ProviderSlot> load_san_catalogue() {
 }
 
 void rebuild_san(ProviderAgent& agent) {
-  agent.m_bBuildSANData = true;
-  agent.BuildCimpleInfo();
+  agent.request_rebuild({Catalogue::SAN});
   wait_fetch_idle(agent);
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "AgentTestSupport.h"
-#include "agent/Catalogue_Maps.h"
+#include "agent/Catalogue_Access.h"
 #include "tests/common/Child_Test.h"
 
 namespace nrv_test {
@@ -30,8 +30,7 @@ void rebuild_san(cimple::ProviderAgent& agent);
 
 template <class C>
 size_t count(cimple::ProviderAgent& agent) {
-  cimple::Auto_Mutex data(cimple::ProviderAgent::m_DataMutex);
-  return cimple::agent_map<C>(agent).size();
+  return agent.with_catalogue([](const cimple::Catalogue_Access& catalogue) { return catalogue.map<C>().size(); });
 }
 
 }  // namespace nrv_test

@@ -8,6 +8,7 @@
 
 #include "AgentFixture.h"
 #include "agent/Association_Builder.h"
+#include "agent/Catalogue_Access.h"
 #include "agent/Catalogue_Features.h"
 #include "data/NRV_Data.h"
 #include "derivedObjects/Catalogue_Provider.h"
@@ -20,8 +21,8 @@ using namespace cimple;
 
 std::atomic<int> s_Result{-1};
 
-void real_data(ProviderAgent& agent) NRV_REQUIRES_DATA_LOCK { agent.m_pData->buildAdapterData(); }
-void no_data(ProviderAgent& agent) NRV_REQUIRES_DATA_LOCK { agent.m_pData.reset(); }
+void real_data(ProviderAgent& agent) { Catalogue_Access(agent).data()->buildAdapterData(); }
+void no_data(ProviderAgent& agent) { Catalogue_Access(agent).data().reset(); }
 void update_and_keep_result(ProviderAgent& agent) NRV_REQUIRES_DATA_LOCK { s_Result = agent.updateAdapterMaps(); }
 void nothing(ProviderAgent&) {}
 
@@ -129,8 +130,9 @@ TEST_F(CatalogueBuild, TheAssociationBuilderRefusesMissingEndsAndDuplicates) {
   ProviderAgent& agent = *ProviderAgent::peekInstance();
   Auto_Mutex data(ProviderAgent::m_DataMutex);
   Catalogue_Build build(agent);
-  Instance* service = agent.m_NRVTAVO_SoftwareInstallationService_map[0];
-  Instance* caps = agent.m_NRVTAVO_SoftwareInstallationServiceCapabilities_map[0];
+  const Catalogue_Access catalogue(agent);
+  Instance* service = catalogue.map<NRVTAVO_SoftwareInstallationService>()[0];
+  Instance* caps = catalogue.map<NRVTAVO_SoftwareInstallationServiceCapabilities>()[0];
   capture.reset();
   EXPECT_EQ(associate<NRVTAVO_ElementCapabilities>(build, "label", service, nullptr), nullptr);
   EXPECT_EQ(capture.count("Wrong input to createAssoc_Service_Capability", NRV_CRIT), 1);
@@ -140,7 +142,7 @@ TEST_F(CatalogueBuild, TheAssociationBuilderRefusesMissingEndsAndDuplicates) {
   // Ends of the wrong class are refused before anything is made.
   EXPECT_EQ(associate<NRVTAVO_ElementCapabilities>(build, "label", caps, service), nullptr);
   EXPECT_EQ(capture.count("Could not create the instance of the Association class", NRV_CRIT), 1);
-  EXPECT_EQ(agent.m_NRVTAVO_ElementCapabilities_map.size(), 1u);
+  EXPECT_EQ(catalogue.map<NRVTAVO_ElementCapabilities>().size(), 1u);
   // Installed on the host with the label in the text.
   EXPECT_EQ(associate<NRVTAVO_InstalledSoftwareIdentity>(build, "driver x", nullptr, caps), nullptr);
   EXPECT_TRUE(capture.contains("Generating createTAVOInstalledSoftwareIdentity failed (driver x)"));

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "access/NRV_Dump.h"
+#include "agent/Catalogue_Access.h"
 #include "data/NRV_DriverParameters.h"
 #include "data/NRV_PortVirtualization.h"
 #include "data/NRV_Transceiver.h"
@@ -60,10 +61,11 @@ void seedCatalogue(ProviderAgent& agent) NRV_REQUIRES_DATA_LOCK {
   host->CreationClassName.set("CIM_ComputerSystem");
   host->Name.set(kHostName);
   catalogue.insert(host);
-  const std::vector<Function> functions = functionsOf(*agent.m_pData);
+  const Data& data = *Catalogue_Access(agent).data();
+  const std::vector<Function> functions = functionsOf(data);
   for (size_t i = 0; i < functions.size(); ++i) {
     const Function& f = functions[i];
-    const Adapter& adapter = *agent.m_pData->getAdapters()[i];
+    const Adapter& adapter = *data.getAdapters()[i];
     if (!findIn<NRVTAVO_Card>(catalogue.of<NRVTAVO_Card>(),
                               [&](const NRVTAVO_Card& c) { return textOf(c.NRVSerialNumber) == f.serial; })) {
       auto* card = make<NRVTAVO_Card>();
@@ -127,7 +129,7 @@ void runFeatures(ProviderAgent& agent) {
 #define FEATURE_CLEAR(C) catalogue.of<C>().clear();
   FEATURE_CLASSES(FEATURE_CLEAR)
 #undef FEATURE_CLEAR
-  const std::vector<Function> functions = functionsOf(*agent.m_pData);
+  const std::vector<Function> functions = functionsOf(*Catalogue_Access(agent).data());
   NRV_Vpd vpd(catalogue);
   for (uint32_t i = 0; i < functions.size(); ++i) {
     const Function& f = functions[i];
@@ -229,7 +231,7 @@ void FeatureTest::SetUp() {
   nrv_test::wait_fetch_idle(*m_Agent);
   m_Catalogue = std::make_unique<Agent_Catalogue>(*m_Agent);
   cimple::Auto_Mutex lock(data());
-  m_Functions = functionsOf(*m_Agent->m_pData);
+  m_Functions = functionsOf(*Catalogue_Access(*m_Agent).data());
   ASSERT_FALSE(m_Functions.empty());
   capture.arm();
   capture.reset();
