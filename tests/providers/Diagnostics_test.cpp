@@ -184,8 +184,12 @@ TEST_F(Diagnostics, RunDiagnosticServiceReturnValues) {
     const unsigned long long before = c.start_call ? sim().calls(c.start_call) : 0;
     const Result r = c.request();
     EXPECT_EQ(returned(r), c.expected) << r.errorText();
-    if (c.start_call) EXPECT_EQ(sim().calls(c.start_call), before) << c.start_call;
-    if (c.expected == 0) EXPECT_EQ(text(job_of(r), "JobState"), "7");
+    if (c.start_call) {
+      EXPECT_EQ(sim().calls(c.start_call), before) << c.start_call;
+    }
+    if (c.expected == 0) {
+      EXPECT_EQ(text(job_of(r), "JobState"), "7");
+    }
   }
   const auto services = records(kServiceRecord);
   bool pairs = false;
