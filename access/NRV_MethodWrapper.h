@@ -109,7 +109,31 @@ class NRV_MethodWrapper {
     std::string vlan;   // decimal, or "Any"
     std::string fcMap;  // "0x%02X%02X%02X"
     HBA_UINT32 cinVlanId = 0;
+    bool cinVlanGiven = true;  // writing: false keeps the adapter's CIN VLAN
   };
+  // Whether nrvSetFIPParams would take the texts and the CIN VLAN (0..4094)
+  // as they stand; no library call.  An empty text is "keep".
+  static bool validFIPParams(const FIPParams& params);
+  // The FCF entries a port sees and the number of active FCFs.  A count the
+  // library reports beyond kFcfLimit is refused (kNrvFailure, logged) and
+  // sizes nothing; entries are never taken from past the buffer.
+  static constexpr HBA_UINT32 kFcfLimit = 256;
+  static RM_STATUS nrvGetFcfList(const HBA_NAME& name, std::vector<RM_FCF_ENTRY>& entries,
+                                 HBA_UINT32& activeCount);
+  // The CEE parameter record read into its values (RM_SettingRecords.h): a
+  // value the record does not carry stays 0.
+  struct CEEParams {
+    HBA_UINT32 dcbxState = 0, lldpTxState = 0, lldpRxState = 0, pfcEnabled = 0;
+    HBA_UINT32 fcoePriority = 0, iscsiPriority = 0, rocePriority = 0;
+    HBA_UINT32 tlvTransmit[4] = {};  // RM_TLV_PORT_DESCRIPTION .. SYSTEM_CAPABILITIES
+    HBA_UINT32 operatingVersion = 0, maximumVersion = 0, groupsSupported = 0;
+    struct Groups {
+      HBA_UINT8 bitmaps[9] = {};  // groups 0..7, then group 15
+      HBA_UINT8 bandwidth[8] = {};
+      HBA_UINT8 pfcBitmap = 0;
+    } configured, active;
+  };
+  static RM_STATUS nrvcimGetCEEParams(const HBA_NAME& name, CEEParams& params);
   // 0; 190 when the feature query answers 190; 2 without FIP support; else
   // the status of the failed read.
   static RM_STATUS nrvGetFIPParams(const HBA_NAME& name, FIPParams& params);

@@ -1,6 +1,8 @@
 // Wrapper operations of the converged-Ethernet settings: FCoE initialization
 // protocol, CEE/DCB parameters, priority groups, PFC, QoS limits and boot.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "access/NRV_WrapperCall.h"
 
@@ -35,6 +37,8 @@ bool parseFcMap(const std::string& text, HBA_UINT8 (&fcMap)[3]) {
   return true;
 }
 
+constexpr HBA_UINT32 kMaxVlanId = 4094;
+
 bool parseVlan(const std::string& text, RM_FCF_CONNECT_LIST& list) {
   if (text == "Any") {
     list.flags &= ~RM_FCF_CONNECT_VLAN_VALID;
@@ -42,7 +46,9 @@ bool parseVlan(const std::string& text, RM_FCF_CONNECT_LIST& list) {
   }
   unsigned value = 0;
   char extra = 0;
-  if (std::sscanf(text.c_str(), "%u%c", &value, &extra) != 1 || value > 4095) return false;
+  if (std::sscanf(text.c_str(), "%u%c", &value, &extra) != 1 || value == 0 || value > kMaxVlanId ||
+      text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
   list.flags |= RM_FCF_CONNECT_VLAN_VALID;
   list.vlanId = static_cast<HBA_UINT16>(value);
   return true;
@@ -88,6 +94,30 @@ RM_STATUS NRV_MethodWrapper::nrvGetFIPParams(const HBA_NAME& name, FIPParams& pa
   return RM_STATUS_SUCCESS;
 }
 
+namespace {
+
+// Applies the texts of `params` to the two records; false for a malformed one.
+bool applyFIPParams(const NRV_MethodWrapper::FIPParams& params, RM_FCF_CONNECT_LIST& list, RM_FIP_PARAMS& fip) {
+  if ((!params.fabricName.empty() && str2HBAName(&list.fabricName, params.fabricName.c_str()) != 0) ||
+      (!params.switchName.empty() && str2HBAName(&list.switchName, params.switchName.c_str()) != 0) ||
+      (!params.vlan.empty() && !parseVlan(params.vlan, list)) ||
+      (!params.fcMap.empty() && !parseFcMap(params.fcMap, fip.fcMap)))
+    return false;
+  if (params.cinVlanGiven) {
+    if (params.cinVlanId > kMaxVlanId) return false;
+    fip.cinVlanId = params.cinVlanId;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool NRV_MethodWrapper::validFIPParams(const FIPParams& params) {
+  RM_FCF_CONNECT_LIST list{};
+  RM_FIP_PARAMS fip{};
+  return applyFIPParams(params, list, fip);
+}
+
 RM_STATUS NRV_MethodWrapper::nrvSetFIPParams(const HBA_NAME& name, const FIPParams& params) {
   return validated(name, "nrvSetFIPParams", [&]() -> RM_STATUS {
     if (!wrapper::offers(name, RM_FEATURE_FCOE, "FIP is not supported on this adapter"))
@@ -100,16 +130,10 @@ RM_STATUS NRV_MethodWrapper::nrvSetFIPParams(const HBA_NAME& name, const FIPPara
     RM_FIP_PARAMS fip{};
     status = readRecord(LRM_CNA_FCOE_GetFIPParams, name, fip);
     if (status != RM_STATUS_SUCCESS) return status;
-    if ((!params.fabricName.empty() &&
-         str2HBAName(&list.fabricName, params.fabricName.c_str()) != 0) ||
-        (!params.switchName.empty() &&
-         str2HBAName(&list.switchName, params.switchName.c_str()) != 0) ||
-        (!params.vlan.empty() && !parseVlan(params.vlan, list)) ||
-        (!params.fcMap.empty() && !parseFcMap(params.fcMap, fip.fcMap))) {
+    if (!applyFIPParams(params, list, fip)) {
       NRV_LOG(NRV_ERR, "nrvSetFIPParams: malformed FIP parameter");
       return kNrvFailure;
     }
-    fip.cinVlanId = params.cinVlanId;
     status = writeRecord(LRM_CNA_FCOE_SetFCFConnectList, name, list);
     if (status != RM_STATUS_SUCCESS) return status;
     return writeRecord(LRM_CNA_FCOE_SetFIPParams, name, fip);
@@ -122,6 +146,76 @@ RM_STATUS NRV_MethodWrapper::nrvcimGetCEEParams(const HBA_NAME& name,
     return wrapper::readSized(record, RM_CEE_PARAMS_SIZE, [&](void* buffer, HBA_UINT32* size) {
       return LRM_CNA_GetCEE_Params(name, buffer, size);
     });
+  });
+}
+
+RM_STATUS NRV_MethodWrapper::nrvcimGetCEEParams(const HBA_NAME& name, CEEParams& params) {
+  std::vector<uint8_t> record;
+  const RM_STATUS status = nrvcimGetCEEParams(name, record);
+  if (status != RM_STATUS_SUCCESS) return status;
+  // A short answer is read inside a record of the full size.
+  record.resize(RM_CEE_PARAMS_SIZE, 0);
+  params = CEEParams{};
+  auto word = [&](HBA_UINT16 item, HBA_UINT32& out) { wrapper::blobInteger(record.data(), item, out); };
+  auto byte = [&](HBA_UINT16 item, HBA_UINT8& out) {
+    HBA_UINT32 value = 0;
+    if (wrapper::blobInteger(record.data(), item, value)) out = static_cast<HBA_UINT8>(value);
+  };
+  word(RM_CEE_DCBX_STATE, params.dcbxState);
+  word(RM_CEE_LLDP_TX_STATE, params.lldpTxState);
+  word(RM_CEE_LLDP_RX_STATE, params.lldpRxState);
+  word(RM_CEE_PFC_ENABLED, params.pfcEnabled);
+  word(RM_CEE_FCOE_PRIORITY, params.fcoePriority);
+  word(RM_CEE_ISCSI_PRIORITY, params.iscsiPriority);
+  word(RM_CEE_ROCE_PRIORITY, params.rocePriority);
+  for (HBA_UINT16 t = 0; t < 4; ++t)
+    word(static_cast<HBA_UINT16>(HBA_UINT32{RM_CEE_TLV_TRANSMIT} + RM_TLV_PORT_DESCRIPTION + t), params.tlvTransmit[t]);
+  word(RM_CEE_DCBX_OPERATING_VERSION, params.operatingVersion);
+  word(RM_CEE_DCBX_MAXIMUM_VERSION, params.maximumVersion);
+  word(RM_CEE_PG_SUPPORTED, params.groupsSupported);
+  auto groups = [&](CEEParams::Groups& g, HBA_UINT16 bitmaps, HBA_UINT16 bandwidth, HBA_UINT16 pfc) {
+    for (HBA_UINT16 i = 0; i < 9; ++i) byte(static_cast<HBA_UINT16>(bitmaps + i), g.bitmaps[i]);
+    for (HBA_UINT16 i = 0; i < 8; ++i) byte(static_cast<HBA_UINT16>(bandwidth + i), g.bandwidth[i]);
+    byte(pfc, g.pfcBitmap);
+  };
+  groups(params.configured, RM_CEE_PG_CONFIGURED, RM_CEE_PG_BANDWIDTH_CONFIGURED, RM_CEE_PFC_CONFIGURED);
+  groups(params.active, RM_CEE_PG_ACTIVE, RM_CEE_PG_BANDWIDTH_ACTIVE, RM_CEE_PFC_ACTIVE);
+  return RM_STATUS_SUCCESS;
+}
+
+RM_STATUS NRV_MethodWrapper::nrvGetFcfList(const HBA_NAME& name, std::vector<RM_FCF_ENTRY>& entries,
+                                           HBA_UINT32& activeCount) {
+  entries.clear();
+  activeCount = 0;
+  return validated(name, "nrvGetFcfList", [&]() -> RM_STATUS {
+    std::vector<uint8_t> buffer;
+    RM_FCF_LIST_HEADER header{};
+    auto attempt = [&](HBA_UINT32 room) {
+      // One entry more than the room asked for, as the library expects.
+      buffer.assign(sizeof header + (static_cast<size_t>(room) + 1) * sizeof(RM_FCF_ENTRY), 0);
+      header = RM_FCF_LIST_HEADER{room, 0};
+      std::memcpy(buffer.data(), &header, sizeof header);
+      const RM_STATUS status = LRM_CNA_FCOE_GetFcfList(name, buffer.data());
+      std::memcpy(&header, buffer.data(), sizeof header);
+      return status;
+    };
+    HBA_UINT32 room = RM_FCF_FIRST_ROOM;
+    RM_STATUS status = attempt(room);
+    if (status == RM_STATUS_ERROR_BUFFER_TOO_SMALL) {
+      if (header.count > kFcfLimit) {
+        NRV_LOG(NRV_ERR, "FCF list of %u entries refused: more than %u", static_cast<unsigned>(header.count),
+                static_cast<unsigned>(kFcfLimit));
+        return kNrvFailure;
+      }
+      room = header.count;
+      status = attempt(room);
+    }
+    if (status != RM_STATUS_SUCCESS) return status;
+    const HBA_UINT32 count = std::min(header.count, room);
+    entries.resize(count);
+    if (count > 0) std::memcpy(entries.data(), buffer.data() + sizeof header, count * sizeof(RM_FCF_ENTRY));
+    activeCount = header.activeCount;
+    return RM_STATUS_SUCCESS;
   });
 }
 

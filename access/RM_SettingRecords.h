@@ -55,6 +55,26 @@ enum : HBA_UINT32 {
   RM_TLV_SYSTEM_CAPABILITIES = 7,
 };
 
+// LRM_CNA_GetCEE_Params answers an attribute blob (RM_CEE_PARAMS_SIZE bytes)
+// of 32-bit values keyed by the RM_CEE_* item numbers above and these: the
+// transmit flag of each TLV at RM_CEE_TLV_TRANSMIT + TLV number; the
+// configured and the active (in force, as negotiated) priority bitmap of
+// groups 0..7 and of group 15, the group bandwidths in percent and the PFC
+// priority bitmap; the DCBX versions and the number of groups supported.
+enum : HBA_UINT16 {
+  RM_CEE_PG_CONFIGURED = 20,           // 20..27 groups, 28 group 15
+  RM_CEE_PG_BANDWIDTH_CONFIGURED = 30,  // 30..37
+  RM_CEE_PFC_CONFIGURED = 38,
+  RM_CEE_DCBX_OPERATING_VERSION = 40,
+  RM_CEE_DCBX_MAXIMUM_VERSION = 41,
+  RM_CEE_PG_SUPPORTED = 42,
+  RM_CEE_PG_ACTIVE = 50,               // 50..57 groups, 58 group 15
+  RM_CEE_PG_BANDWIDTH_ACTIVE = 60,     // 60..67
+  RM_CEE_PFC_ACTIVE = 68,
+  RM_CEE_TLV_TRANSMIT = 100,
+};
+inline constexpr HBA_UINT16 RM_CEE_GROUP15_OFFSET = 8;  // group 15 follows groups 0..7
+
 // Priority-group bitmaps: one bitmap of priorities per group 0..7, and group 15.
 struct RM_PG_PRIORITY_BITMAPS {
   HBA_UINT8 groups[8];

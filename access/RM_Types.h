@@ -273,6 +273,10 @@ struct RM_FCF_LIST_HEADER {
   HBA_UINT32 activeCount;  // number of active FCFs
 };
 static_assert(sizeof(RM_FCF_LIST_HEADER) == 8);
+// LRM_CNA_FCOE_GetFcfList takes the header with room for RM_FCF_FIRST_ROOM
+// entries first; status 7 answers the count needed, for one more call with
+// room for that many (count x 552 + 560 bytes).
+inline constexpr HBA_UINT32 RM_FCF_FIRST_ROOM = 32;
 
 // ---- Virtual ports ----------------------------------------------------------
 // LRM_VPList answers a 32-bit count followed by 24-byte entries.

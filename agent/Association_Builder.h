@@ -13,6 +13,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "agent/Catalogue_Build.h"
 
@@ -26,6 +27,23 @@ A* associate(Catalogue_Build& build, const std::string& label, const Instance* f
     NRV_REQUIRES_DATA_LOCK {
   return static_cast<A*>(
       build_association(build, agent_map<A>(build.agent), &A::static_meta_class, label, first, second));
+}
+
+// Inserts `data` (a refusal logs `failure`, by default its map's text) and
+// links it, labelled by its InstanceID, to `first` through First_Link and to
+// `second` through Second_Link, each with `data` as the second end.  The two
+// links, or two nulls when an insert was refused (what was inserted stays).
+template <class First_Link, class Second_Link, class D>
+std::pair<First_Link*, Second_Link*> insert_linked(Catalogue_Build& build, D* data, const Instance* first,
+                                                   const Instance* second, const char* failure = nullptr)
+    NRV_REQUIRES_DATA_LOCK {
+  const std::string label = data->InstanceID.value.c_str();
+  Instance* inserted = insert_instance(build.agent, data, failure);
+  if (inserted == nullptr) return {};
+  auto* to_first = associate<First_Link>(build, label, first, inserted);
+  auto* to_second = to_first ? associate<Second_Link>(build, label, second, inserted) : nullptr;
+  if (to_second == nullptr) return {};
+  return {to_first, to_second};
 }
 
 // The two single references of an association class, in declaration order

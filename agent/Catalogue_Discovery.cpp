@@ -87,7 +87,7 @@ void nic_profile_classes(Catalogue_Build& build, const std::vector<Nic_Function>
       NRV_LOG(NRV_ERR, "CreateIPInterfaceInstances failed");
   run_feature(build, Feature::kNicSettingService);
   run_feature(build, Feature::kNicDriverLog);
-  for (const Nic_Function& nic : functions) run_feature(build, Feature::kNicCee, &nic.view);
+  run_feature(build, Feature::kNicCee);
   run_feature(build, Feature::kDownPorts);
   if (feature_dump_service(build.agent) == 0)
     NRV_LOG(NRV_DBG, "Dump service classes created");
@@ -134,10 +134,10 @@ bool fcoe_discovery(Catalogue_Build& build) {
       }
       feature_driver_parameters(agent, fn.name(), false);
       publishAdapterOASSettings(agent, fn.name());
-      run_feature(build, Feature::kFcFip, &fn);
-      run_feature(build, Feature::kFcCee, &fn);
       create_pci_device(build, fn, fc, PCI_Kind::kFcoe);
     });
+    run_feature(build, Feature::kFcFip);
+    run_feature(build, Feature::kFcCee);
     run_feature(build, Feature::kFcDriverLog);
     if (feature_port_virtualization(agent) != 0)
       NRV_LOG(NRV_DBG, "Port virtualization classes not created");

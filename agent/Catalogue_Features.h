@@ -55,7 +55,7 @@ uint32_t feature_rebuild_dump_settings(ProviderAgent& agent) NRV_REQUIRES_DATA_L
   /* after the NIC card discovery */                                                                    \
   X(kPhy, "10GBaseT feature created",                                                                   \
     "10GBaseT feature is either Not Supported/Failed to Create the feature")                            \
-  /* with the NIC profile classes; kNicCee per NIC port */                                              \
+  /* with the NIC profile classes */                                                                     \
   X(kNicSettingService, "NIC Setting Service classes created",                                          \
     "NIC Setting Service feature is either Not Supported/Failed to Create the feature")                 \
   X(kNicDriverLog, "NIC driver log classes created",                                                    \
@@ -64,7 +64,7 @@ uint32_t feature_rebuild_dump_settings(ProviderAgent& agent) NRV_REQUIRES_DATA_L
     "CEE feature for NIC port is either Not Supported/Failed to Create the feature")                    \
   X(kDownPorts, "Down Ethernet port classes created",                                                   \
     "Down Ethernet port feature is either Not Supported/Failed to Create the feature")                  \
-  /* in the FCoE discovery; all but kFcDriverLog per FCoE port */                                       \
+  /* in the FCoE discovery: kFcPfcThrottle per FCoE port, the others once all FC ports exist */         \
   X(kFcPfcThrottle, "PFC throttle classes created",                                                     \
     "PFC throttle feature is either Not Supported/Failed to Create the feature")                        \
   X(kFcDriverLog, "FC driver log classes created",                                                      \
@@ -77,7 +77,9 @@ uint32_t feature_rebuild_dump_settings(ProviderAgent& agent) NRV_REQUIRES_DATA_L
   X(kSrIov, "SR-IOV classes created", "CreateNICSrIovClasses failed")                                   \
   X(kChannelManagement, "MC parameters updated", "Updating MC parameters failed")                       \
   /* last: protocol controllers, TCP/IP endpoints, the iSCSI driver */                                  \
-  X(kIscsiCatalogue, "iSCSI discovery succesful", "iSCSI discovery failed")
+  X(kIscsiCatalogue, "iSCSI discovery succesful", "iSCSI discovery failed")                                \
+  X(kIscsiCee, "CEE classes created for ISCSI port",                                                    \
+    "CEE feature for ISCSI port is either Not Supported/Failed to Create the feature")
 
 enum class Feature : uint8_t {
 #define NRV_FEATURE_ENUMERATOR(name, made, not_made) name,

@@ -15,17 +15,13 @@ namespace {
 constexpr int kNicInsertFailed = 32769;
 
 // Inserts one port's setting data with its port and service associations
-// (IsNext 1; with `fixed`, also IsDefault 0 and IsPending 0); null when an
+// (IsNext 1; with `fixed`, also IsDefault 0 and IsPending 0); false when an
 // insert was refused.
 template <class Port_Link, class Service_Link, class D>
-D* publish_setting(Catalogue_Build& build, D* data, const Instance* port, const Instance* service, bool fixed)
+bool publish_setting(Catalogue_Build& build, D* data, const Instance* port, const Instance* service, bool fixed)
     NRV_REQUIRES_DATA_LOCK {
-  const std::string label = data->InstanceID.value.c_str();
-  D* inserted = insert_instance(build.agent, data);
-  if (inserted == nullptr) return nullptr;
-  auto* by_port = associate<Port_Link>(build, label, port, inserted);
-  auto* by_service = by_port ? associate<Service_Link>(build, label, service, inserted) : nullptr;
-  if (by_service == nullptr) return nullptr;
+  const auto [by_port, by_service] = insert_linked<Port_Link, Service_Link>(build, data, port, service);
+  if (by_service == nullptr) return false;
   by_port->IsNext.set(1);
   by_service->IsNext.set(1);
   if (fixed) {
@@ -34,7 +30,7 @@ D* publish_setting(Catalogue_Build& build, D* data, const Instance* port, const 
     by_service->IsDefault.set(0);
     by_service->IsPending.set(0);
   }
-  return inserted;
+  return true;
 }
 
 NRVTAVO_NICNetworkBootData* make_boot_data(const std::string& device_id) {

@@ -103,6 +103,8 @@ int build_adapter_catalogue(Catalogue_Build& build) NRV_REQUIRES_DATA_LOCK {
   NRV_LOG(NRV_DBG, "PERF: updateAdapterMaps: cleanExit");
   iscsi_functions(build);
   if (run_feature(build, Feature::kIscsiCatalogue) == Feature_Result::kFailed) return kBuildEnded;
+  NRV_LOG(NRV_DBG, "calling CreateCeeClasses for ISCSI");
+  run_feature(build, Feature::kIscsiCee);
   return 0;
 }
 

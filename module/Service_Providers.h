@@ -27,3 +27,8 @@
 #include "providers/NRVTAVO_ProviderConfigSetting_Provider.h"
 #include "providers/NRVTAVO_SoftwareInstallationService_Provider.h"
 #include "providers/NRVTAVO_iSCSISettingService_Provider.h"
+#include "providers/NRVTAVO_DcbxLldpData_Provider.h"
+#include "providers/NRVTAVO_FIPData_Provider.h"
+#include "providers/NRVTAVO_NICQOSData_Provider.h"
+#include "providers/NRVTAVO_PFCThrottle_Provider.h"
+#include "providers/NRVTAVO_PGData_Provider.h"

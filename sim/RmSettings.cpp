@@ -128,39 +128,46 @@ RM_STATUS handle_CNA_FCOE_SetFCFConnectList(HBA_NAME a1, const void* data, HBA_U
   });
 }
 
-// One FCF per FCoE function: the fabric's, active while the link is up.
+// The FCFs of an FCoE function: its fabric's first, then one per further
+// fabric it sees, each active while the link is up.  A claimed count stands
+// in for the real one, for a library that reports more than it has.
 RM_STATUS handle_CNA_FCOE_GetFcfList(HBA_NAME a1, void* buffer) {
   if (buffer == nullptr) return kStatusBadArgument;
   return on_fcoe_fn(a1, [&](Site& s, FunctionRef r, Function& fn) -> RM_STATUS {
     RM_FCF_LIST_HEADER header{};
     std::memcpy(&header, buffer, sizeof header);
     const bool up = card_of(s, r).ports[fn.port].link_up;
+    std::vector<Wwn> fabrics{fn.fabric};
+    fabrics.insert(fabrics.end(), fn.fip.other_fabrics.begin(), fn.fip.other_fabrics.end());
     const HBA_UINT32 room = header.count;
-    header.count = 1;
-    header.activeCount = up ? 1 : 0;
+    const HBA_UINT32 count = fn.fip.claimed_fcfs != 0 ? fn.fip.claimed_fcfs : static_cast<HBA_UINT32>(fabrics.size());
+    header.count = count;
+    header.activeCount = up ? count : 0;
     std::memcpy(buffer, &header, sizeof header);
-    if (room < 1) return RM_STATUS_ERROR_BUFFER_TOO_SMALL;
-    RM_FCF_ENTRY e;
-    std::memset(&e, 0, sizeof e);
-    e.fabricName = to_name(fn.fabric);
-    Wwn sw = fn.fabric;
-    sw[0] = 0x20;
-    e.switchName = to_name(sw);
-    std::copy(fn.fip.fcf_mac.begin(), fn.fip.fcf_mac.end(), e.fcfMac);
-    e.state = up ? 1 : 0;
-    e.vlanBitmap[fn.fip.fcf_vlan / 8] = static_cast<HBA_UINT8>(1u << (fn.fip.fcf_vlan % 8));
-    std::copy(fn.fip.fc_map.begin(), fn.fip.fc_map.end(), e.fcMap);
-    e.period = 8000;
-    e.priority = 128;
-    std::memcpy(static_cast<char*>(buffer) + sizeof header, &e, sizeof e);
+    if (room < count) return RM_STATUS_ERROR_BUFFER_TOO_SMALL;
+    for (size_t i = 0; i < fabrics.size() && i < count; ++i) {
+      RM_FCF_ENTRY e;
+      std::memset(&e, 0, sizeof e);
+      e.fabricName = to_name(fabrics[i]);
+      Wwn sw = fabrics[i];
+      sw[0] = 0x20;
+      e.switchName = to_name(sw);
+      std::copy(fn.fip.fcf_mac.begin(), fn.fip.fcf_mac.end(), e.fcfMac);
+      e.fcfMac[5] = static_cast<HBA_UINT8>(e.fcfMac[5] + i);
+      e.state = up ? 1 : 0;
+      e.vlanBitmap[fn.fip.fcf_vlan / 8] = static_cast<HBA_UINT8>(1u << (fn.fip.fcf_vlan % 8));
+      std::copy(fn.fip.fc_map.begin(), fn.fip.fc_map.end(), e.fcMap);
+      e.period = 8000;
+      e.priority = static_cast<HBA_UINT16>(128 + i);
+      std::memcpy(static_cast<char*>(buffer) + sizeof header + i * sizeof e, &e, sizeof e);
+    }
     return RM_STATUS_SUCCESS;
   });
 }
 
-// The CEE parameters are an attribute blob keyed by the RM_CEE_* item
-// numbers, 100 + TLV number (transmit flags), 20-27 and 28 (priority-group
-// bitmaps and group 15), 30-37 (group bandwidths), 38 (PFC priority bitmap),
-// 40 and 41 (DCBX operating and maximum version), 42 (groups supported).
+// The CEE parameters are an attribute blob of the items RM_SettingRecords.h
+// names.  Without a peer to negotiate with, what is configured is in force:
+// the active groups, bandwidths and PFC priorities are the configured ones.
 RM_STATUS handle_CNA_GetCEE_Params(HBA_NAME a1, void* buffer, HBA_UINT32* size) {
   return on_dcb(a1, [&](DcbSettings& d) {
     BlobWriter w;
@@ -172,16 +179,20 @@ RM_STATUS handle_CNA_GetCEE_Params(HBA_NAME a1, void* buffer, HBA_UINT32* size) 
     w.u32(RM_CEE_ISCSI_PRIORITY, d.iscsi_priority);
     w.u32(RM_CEE_ROCE_PRIORITY, d.roce_priority);
     for (uint32_t t = RM_TLV_PORT_DESCRIPTION; t <= RM_TLV_SYSTEM_CAPABILITIES; ++t)
-      w.u32(static_cast<uint16_t>(100 + t), d.tlv_transmit[tlv_index(t)]);
-    for (uint16_t g = 0; g < 8; ++g) {
-      w.u32(static_cast<uint16_t>(20 + g), d.groups[g]);
-      w.u32(static_cast<uint16_t>(30 + g), d.bandwidth[g]);
+      w.u32(static_cast<uint16_t>(RM_CEE_TLV_TRANSMIT + t), d.tlv_transmit[tlv_index(t)]);
+    for (uint16_t set : {RM_CEE_PG_CONFIGURED, RM_CEE_PG_ACTIVE}) {
+      const uint16_t bandwidth = set == RM_CEE_PG_ACTIVE ? RM_CEE_PG_BANDWIDTH_ACTIVE : RM_CEE_PG_BANDWIDTH_CONFIGURED;
+      for (uint16_t g = 0; g < 8; ++g) {
+        w.u32(static_cast<uint16_t>(set + g), d.groups[g]);
+        w.u32(static_cast<uint16_t>(bandwidth + g), d.bandwidth[g]);
+      }
+      w.u32(static_cast<uint16_t>(set + RM_CEE_GROUP15_OFFSET), d.group15);
     }
-    w.u32(28, d.group15);
-    w.u32(38, d.pfc_bitmap);
-    w.u32(40, 2);
-    w.u32(41, 2);
-    w.u32(42, 8);
+    w.u32(RM_CEE_PFC_CONFIGURED, d.pfc_bitmap);
+    w.u32(RM_CEE_PFC_ACTIVE, d.pfc_bitmap);
+    w.u32(RM_CEE_DCBX_OPERATING_VERSION, 2);
+    w.u32(RM_CEE_DCBX_MAXIMUM_VERSION, 2);
+    w.u32(RM_CEE_PG_SUPPORTED, 8);
     return deliver(w.finish(), buffer, size);
   });
 }

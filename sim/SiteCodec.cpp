@@ -52,7 +52,8 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DcbSettings, dcbx_state, lldp_tx
                                                 fcoe_priority, iscsi_priority, roce_priority, tlv_transmit, groups,
                                                 group15, pfc_bitmap, bandwidth)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(FipSettings, fc_map, cin_vlan, connect_fabric, connect_switch,
-                                                connect_flags, connect_vlan, fcf_vlan, fcf_mac)
+                                                connect_flags, connect_vlan, fcf_vlan, fcf_mac, other_fabrics,
+                                                claimed_fcfs)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(QosLimits, max_bytes_per_second, max_ios_per_second,
                                                 max_bits_per_second)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DiagPlan, result, error_cycles, transmit_errors, receive_errors,

@@ -326,6 +326,12 @@ Function read_function(const Node& n, const Card& card) {
     f.in_hba_api = n.boolean("hba_api", true);
     f.fip.fcf_vlan = n.u16("fcoe_vlan", 1002);
     if (f.fip.fcf_vlan == 0 || f.fip.fcf_vlan > 4094) n.at("fcoe_vlan").fail("VLAN must be 1 to 4094");
+    for (const Node& fabric : n.items("other_fabrics")) {
+      const auto w = parse_wwn(fabric.text());
+      if (!w) fabric.fail("not a world-wide name");
+      f.fip.other_fabrics.push_back(*w);
+    }
+    f.fip.claimed_fcfs = n.u32("claimed_fcfs", 0);
   } else {
     f.id = n.has("identifier") ? n.wwn("identifier") : wwn_from_mac(f.mac);
   }

@@ -198,6 +198,8 @@ struct FipSettings {
   uint16_t connect_vlan = 0;
   uint16_t fcf_vlan = 1002;  // VLAN the fabric's FCF announces
   Mac fcf_mac{{0x00, 0x05, 0x73, 0xa1, 0x0b, 0x20}};
+  std::vector<Wwn> other_fabrics;  // fabrics of further FCFs the port sees, after its own
+  uint32_t claimed_fcfs = 0;       // a count of FCFs the library claims instead of the real one (0: none)
 
   bool operator==(const FipSettings&) const = default;
 };

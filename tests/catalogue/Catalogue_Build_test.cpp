@@ -107,6 +107,7 @@ TEST_F(CatalogueBuild, EachFeatureHookLogsItsNotSupportedTextWithoutABuilder) {
       {Feature::kSrIov, "CreateNICSrIovClasses failed"},
       {Feature::kChannelManagement, "Updating MC parameters failed"},
       {Feature::kIscsiCatalogue, "iSCSI discovery failed"},
+      {Feature::kIscsiCee, "CEE feature for ISCSI port is either Not Supported/Failed to Create the feature"},
   };
   build_with(real_data);
   ProviderAgent& agent = *ProviderAgent::peekInstance();

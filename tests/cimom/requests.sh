@@ -149,6 +149,14 @@ send_requests() {
   ask gi-channel gi "$channel"
   ask_method cm-dump-generate "$dump_service" GenerateExtFATDump "Target:ref=$dump_port" SSMode=RAM
   ask_method cm-dump-files "$dump_service" GetDumpFileNames "Target:ref=$dump_port"
+  # The configured priority groups of a DCB port (arrays through the CIMOM) and the FIP
+  # setting of an FCoE port, changed and read back.
+  local pg='root/norvane:NRVTAVO_PGData.InstanceID="Configured:NRVTAVO_PGData:TAVO Port Controller:NV52C4213A07719:1"'
+  local fip='root/norvane:NRVTAVO_FIPData.InstanceID="NRVTAVO_FIPData::10000090FA5C2E16"'
+  ask mi-pg-data mi "$pg" 'PriorityGroupOne={0,1,3}' 'PriorityGroupTwo={2}' 'PriorityBandwidth={25,25,20,10,10,10,0,0}'
+  ask gi-pg-data gi "$pg"
+  ask mi-fip-data mi "$fip" FCMap=0x0EFC01 CinVlanID=12
+  ask gi-fip-data gi "$fip"
 
   # the setting survives a restart of the CIMOM (nrv-cim: the next process)
   restart_cimom

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 namespace service_test {
@@ -68,6 +69,28 @@ void Service_Test::restart() {
   host_.reset();
   host_ = std::make_unique<Host>(std::getenv("NRV_MODULE"));
   ASSERT_TRUE(host_->catalogError().empty()) << host_->catalogError();
+}
+
+Result Service_Test::modify(const PathData& target, const NamedData& values) {
+  HostInstance changed;
+  changed.path = target;
+  changed.properties = target.keys;
+  std::vector<std::string> names;
+  for (const auto& [name, value] : values) {
+    names.push_back(name);
+    changed.properties.emplace_back(name, value);
+  }
+  return host_->modifyInstance(changed, names);
+}
+
+Result Service_Test::force_rebuild() {
+  // The configuration file a forced rebuild is saved in.
+  std::filesystem::create_directories(std::string(std::getenv("NRV_SYSROOT")) + "/etc");
+  HostInstance refresh;
+  refresh.path = path("NRVTAVO_ProviderConfigSetting.InstanceID=\"Norvane TAVO Provider:adapterrefresh\"");
+  refresh.properties = refresh.path.keys;
+  refresh.properties.emplace_back("current", u32(1));
+  return host_->modifyInstance(refresh, std::vector<std::string>{"current"});
 }
 
 PathData Service_Test::path(const std::string& text) const {

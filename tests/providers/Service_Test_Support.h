@@ -50,6 +50,13 @@ class Service_Test : public ::testing::Test {
   // adapter, as after a restart of the CIMOM.
   void restart();
 
+  // Modifies the instance at `target` with `values`, the property list naming each.
+  Result modify(const PathData& target, const NamedData& values);
+
+  // Asks the module for a rebuild of the adapter catalogue, as a client does
+  // (NRVTAVO_ProviderConfigSetting "adapterrefresh"); callable from any thread.
+  Result force_rebuild();
+
   // Serves the site file changed by `edit` from now on, in a fresh host; the
   // next test starts from the environment's site again.
   void use_site(const std::function<void(nlohmann::json&)>& edit);
