@@ -176,15 +176,25 @@ ask_batch() {  # ask_batch FILE
 
 # wbemcli -nl OP URL/PATH [ARG...] into $out/NAME.cimom*, asked once more after a timeout,
 # so that a request the CIMOM lost is told from one the module hangs on, which times out again.
-wbemcli_request() {  # wbemcli_request URL NAME OP PATH [ARG...]
-  local url=$1 name=$2 op=$3 path=$4 try rc arg args=()
-  shift 4
-  # An array value is written {v1,v2} as nrv-cim takes it; wbemcli takes v1,v2.
+# The assignments ARG... of a modify, an array value written {v1,v2} as nrv-cim takes it, with
+# the array written v1,v2 as wbemcli and cimcli take it: into the array `assignments`.
+unbraced() {  # unbraced [ARG...]
+  local arg
+  assignments=()
   for arg in "$@"; do
     [[ $arg =~ ^([^=]*)=\{(.*)\}$ ]] && arg="${BASH_REMATCH[1]}=${BASH_REMATCH[2]}"
-    args+=("$arg")
+    assignments+=("$arg")
   done
-  set -- "${args[@]}"
+}
+
+wbemcli_request() {  # wbemcli_request URL NAME OP PATH [ARG...]
+  local url=$1 name=$2 op=$3 path=$4 try rc
+  shift 4
+  # wbemcli takes the assignments of a modify as one argument, P=v1,v2,Q=w.
+  if [ "$op" = mi ] && [ $# -gt 0 ]; then
+    unbraced "$@"
+    set -- "$(IFS=,; echo "${assignments[*]}")"
+  fi
   for try in 1 2; do
     timeout 60 wbemcli -nl "$op" "$url/$path" "$@" > "$out/$name.cimom" 2> "$out/$name.cimom.err"
     rc=$?

@@ -30,7 +30,7 @@ cimom_request() {  # cimom_request NAME OP PATH [ARG...]
     gi) command=(gi "${path#*:}") ;;
     ai) command=(a "${path#*:}") ;;
     ri) command=(r "${path#*:}") ;;
-    mi) command=(mi "${path#*:}" "${@:4}") ;;  # wbemcli reads the class first, embedded properties too
+    mi) unbraced "${@:4}"; command=(mi "${path#*:}" "${assignments[@]}") ;;  # wbemcli reads the class first, embedded properties too
     *) wbemcli_request "$url" "$@"; return ;;
   esac
   env PEGASUS_HOME="$P" LD_LIBRARY_PATH="$P/lib" timeout 60 "$P/bin/cimcli" "${command[@]}" \
