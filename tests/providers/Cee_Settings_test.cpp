@@ -191,7 +191,7 @@ TEST_F(Cee_Settings, DcbxThrottleFipAndQosRefusalsWriteNothingAndChangesReadBack
       {"a bad state alone", {{"LLDPtxState", str("off")}}},
       {"no such port", {{"DCBXState", str("Disabled")}}, CMPI_RC_ERR_FAILED, unknown},
   });
-  refuses(throttle, {{"enabled", {{"PFCThrottle", str("enabled")}}}, {"on", {{"PFCThrottle", str("on")}}}});
+  refuses(throttle, {{"enabled", {{"PFCThrottle", str("enabled")}}}, {"on", {{"PFCThrottle", str("on")}}}, {"nothing", {}}});
   refuses(fip, {
       {"a bad fabric first", {{"PrimaryFabricName", strs("10:00:zz")}, {"CinVlanID", u32(12)}}},
       {"a bad CIN VLAN last", {{"FCMap", str("0x0EFC01")}, {"CinVlanID", u32(4095)}}},
@@ -199,7 +199,8 @@ TEST_F(Cee_Settings, DcbxThrottleFipAndQosRefusalsWriteNothingAndChangesReadBack
       {"two fabric names", {{"PrimaryFabricName", Datum::arrayOf(CMPI_string, {str("1"), str("2")})}}},
       {"an FC-MAP without 0x", {{"FCMap", str("0EFC01")}}},
   });
-  refuses(qos, {{"another ChangeableType", {{"Value", u32(5)}, {"ChangeableType", u16(3)}}}});
+  refuses(qos, {{"another ChangeableType", {{"Value", u32(5)}, {"ChangeableType", u16(3)}}},
+                {"no Value", {{"ChangeableType", u16(2)}}}});
 
   // Re-sending the current states writes nothing.
   auto before = writes();
