@@ -46,18 +46,6 @@ class Dump_Service : public Service_Test {
     EXPECT_EQ(returned(r), 0) << r.errorText();
     return listed(out(r, "DumpFiles"));
   }
-  // Modifies the setting data at `target` with the given properties.
-  Result modify(const PathData& target, const NamedData& values) {
-    HostInstance changed;
-    changed.path = target;
-    changed.properties = target.keys;
-    std::vector<std::string> names;
-    for (const auto& [name, value] : values) {
-      names.push_back(name);
-      changed.properties.emplace_back(name, value);
-    }
-    return host_->modifyInstance(changed, names);
-  }
   HostInstance advanced(const std::string& module) {
     return instance_where("NRVTAVO_ExtFATDumpAdvancedData", "InstanceID",
                           std::string("NRV:TAVO ExtFATDumpAdvancedData:") + kSfpChip + ":" + module);
