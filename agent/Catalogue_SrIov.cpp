@@ -19,6 +19,9 @@ namespace cimple {
 
 namespace {
 
+// The Description that marks a virtual function's Ethernet port.
+constexpr const char* kVirtualFunction = "SRIOV";
+
 constexpr int kInsertFailed = 32769;
 constexpr int kNotMade = 32774;
 constexpr const char* kSource = "NRVTAVO_NICSrIovSupport";
@@ -78,7 +81,7 @@ NRVTAVO_EthernetPort* make_port(const Catalogue_Build& build, const Virtual_Func
   const String& base = physical.Name.is_null() ? physical.DeviceID.value : physical.Name.value;
   p->DeviceID.set(vf.address);
   p->Name.set(format_text("%s_%d", base.c_str(), static_cast<int>(vf.index)));
-  p->Description.set("SRIOV");
+  p->Description.set(kVirtualFunction);
   p->PortNumber.set(static_cast<uint16>(vf.index));
   p->UsageRestriction.set(0);
   p->SRIOVState.set(3);
@@ -244,6 +247,8 @@ int sriov_feature(Catalogue_Build& build, const Function_View*) NRV_REQUIRES_DAT
 const bool kRegistered = (set_feature_builder(Feature::kSrIov, sriov_feature), true);
 
 }  // namespace
+
+bool is_virtual_function(const NRVTAVO_EthernetPort& port) { return port.Description.value == kVirtualFunction; }
 
 int CreateNICSrIovClasses(Catalogue_Build& build) {
   NRV_LOG(NRV_DBG, "NRVTAVO_NICSrIovSupport::CreateNICSrIovClasses");

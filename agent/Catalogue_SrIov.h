@@ -18,4 +18,10 @@ namespace cimple {
 
 int CreateNICSrIovClasses(Catalogue_Build& build) NRV_REQUIRES_DATA_LOCK;
 
+struct NRVTAVO_EthernetPort;
+
+// Whether a catalogue Ethernet port is a virtual function's: it names no
+// adapter port, so no firmware, dump or port action is aimed at it.
+bool is_virtual_function(const NRVTAVO_EthernetPort& port);
+
 }  // namespace cimple

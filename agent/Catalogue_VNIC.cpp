@@ -9,6 +9,7 @@
 
 #include "access/NRV_MethodWrapper.h"
 #include "agent/Catalogue_Function.h"
+#include "agent/Catalogue_SrIov.h"
 #include "logging/Log.h"
 #include "agent/ProviderAgent.h"
 #include "schema/Classes.h"
@@ -18,8 +19,6 @@ namespace cimple {
 namespace {
 
 constexpr int kConversionFailed = 32769;
-
-bool is_sriov(const NRVTAVO_EthernetPort* port) { return port->Description.value == "SRIOV"; }
 
 String identifying_entry(const Array<String>& info, size_t i) { return i < info.size() ? info[i] : String(); }
 
@@ -85,7 +84,7 @@ int UpdateVNICInfo(ProviderAgent& agent) {
   const Instance_Map& ethernet = agent.m_NRVTAVO_EthernetPort_map;
   for (size_t i = 0; i < ethernet.size(); ++i) {
     auto* port = static_cast<NRVTAVO_EthernetPort*>(ethernet[i]);
-    if (is_sriov(port)) continue;
+    if (is_virtual_function(*port)) continue;
     ports.push_back(port);
     by_physical_port[identifying_entry(port->OtherIdentifyingInfo.value, 1).str()].push_back(port);
     functions.push_back(port->Generation.value);

@@ -239,11 +239,11 @@ CMPI_Call::~CMPI_Call() {
 
 CMPI_Call* CMPI_Call::current() { return innermost_call; }
 
-Upcall_Window::Upcall_Window() : call_(CMPI_Call::current()) {
+Call_Wait_Window::Call_Wait_Window() : call_(CMPI_Call::current()) {
   if (call_ != nullptr) call_->adapter_->mutex().unlock();
 }
 
-Upcall_Window::~Upcall_Window() {
+Call_Wait_Window::~Call_Wait_Window() {
   if (call_ != nullptr) call_->adapter_->mutex().lock();
 }
 

@@ -14,7 +14,7 @@
 // Locks: the record's lock guards the record's adapter pointer, the load
 // count and the calls in flight; the adapter mutex serialises the calls of
 // one provider.  A call gives its adapter mutex up while it waits for the
-// CIMOM (an up-call, see Upcall_Window), so the record's lock, which the
+// CIMOM (an up-call, see Call_Wait_Window), so the record's lock, which the
 // CIMOM's factories and cleanups take, is never awaited by a thread that
 // holds an adapter mutex.
 #pragma once
@@ -144,7 +144,7 @@ class CMPI_Call {
   static CMPI_Call* current();
 
  private:
-  friend class Upcall_Window;
+  friend class Call_Wait_Window;
   const char* function_;
   CMPI_Adapter* adapter_ = nullptr;
   CMPI_Call* outer_ = nullptr;
@@ -152,18 +152,19 @@ class CMPI_Call {
   std::optional<CMPI_Thread_Context> thread_context_;
 };
 
-// A call's wait for the CIMOM: while it lasts, this thread's innermost call
-// frame gives up its adapter mutex, so neither another call of the provider
-// nor the CIMOM's factory or cleanup work (which take record locks) waits on
-// a thread that waits for the CIMOM.  Without a frame (a started thread) it
-// does nothing.  The frame must touch no state the adapter mutex guards
-// until the window closes.
-class Upcall_Window {
+// A call's wait outside the provider: an up-call to the CIMOM, or a slow
+// operation on the adapter (a flash, a dump, a diagnostic run).  While it
+// lasts, this thread's innermost call frame gives up its adapter mutex, so
+// neither another call of the provider nor the CIMOM's factory or cleanup
+// work (which take record locks) waits on it.  Without a frame (a started
+// thread) it does nothing.  The frame must touch no state the adapter mutex
+// guards until the window closes.
+class Call_Wait_Window {
  public:
-  Upcall_Window();
-  Upcall_Window(const Upcall_Window&) = delete;
-  Upcall_Window& operator=(const Upcall_Window&) = delete;
-  ~Upcall_Window();
+  Call_Wait_Window();
+  Call_Wait_Window(const Call_Wait_Window&) = delete;
+  Call_Wait_Window& operator=(const Call_Wait_Window&) = delete;
+  ~Call_Wait_Window();
 
  private:
   CMPI_Call* call_;

@@ -63,7 +63,7 @@ bool deliver_fetched_instance(Instance* instance, int, void* data) {
   CMPIStatus rc{CMPI_RC_OK, nullptr};
   CMPI_Ptr<CMPIInstance> fetched;
   {
-    const Upcall_Window window;
+    const Call_Wait_Window window;
     fetched.reset(CBGetInstance(delivery->broker, delivery->context, path.get(),
                                 const_cast<const char**>(delivery->properties), &rc));
   }

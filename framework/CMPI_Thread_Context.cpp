@@ -58,7 +58,7 @@ Instance* CMPI_Thread_Context::get_instance(const char* name_space, const Instan
   CMPIStatus rc{CMPI_RC_OK, nullptr};
   CMPI_Ptr<CMPIInstance> found;
   {
-    const Upcall_Window window;
+    const Call_Wait_Window window;
     found.reset(CBGetInstance(broker_, context_, path.get(), nullptr, &rc));
   }
   if (rc.rc != CMPI_RC_OK || !found) return nullptr;
@@ -76,7 +76,7 @@ std::unique_ptr<Instance_Cursor> CMPI_Thread_Context::enum_instances(const char*
   if (!path || rc.rc != CMPI_RC_OK) return nullptr;
   CMPI_Ptr<CMPIEnumeration> enumeration;
   {
-    const Upcall_Window window;
+    const Call_Wait_Window window;
     enumeration.reset(CBEnumInstances(broker_, context_, path.get(), nullptr, &rc));
   }
   if (!enumeration || rc.rc != CMPI_RC_OK) return nullptr;
@@ -94,7 +94,7 @@ int CMPI_Thread_Context::create_instance(const char* name_space, const Instance*
   CMPIStatus rc{CMPI_RC_OK, nullptr};
   CMPI_Ptr<CMPIObjectPath> created;
   {
-    const Upcall_Window window;
+    const Call_Wait_Window window;
     created.reset(CBCreateInstance(broker_, context_, path.get(), cmpi_instance.get(), &rc));
   }
   return rc.rc == CMPI_RC_OK ? 0 : -1;
@@ -107,7 +107,7 @@ int CMPI_Thread_Context::modify_instance(const char* name_space, const Instance*
   if (make_cmpi_object_path(broker_, instance, name_space, path) != CMPI_RC_OK ||
       make_cmpi_instance(broker_, instance, name_space, path.get(), nullptr, cmpi_instance) != CMPI_RC_OK)
     return -1;
-  const Upcall_Window window;
+  const Call_Wait_Window window;
   return CBModifyInstance(broker_, context_, path.get(), cmpi_instance.get(), nullptr).rc == CMPI_RC_OK ? 0 : -1;
 }
 
@@ -115,7 +115,7 @@ int CMPI_Thread_Context::delete_instance(const char* name_space, const Instance*
   if (name_space == nullptr || instance == nullptr || broker_ == nullptr) return -1;
   CMPI_Ptr<CMPIObjectPath> path;
   if (make_cmpi_object_path(broker_, instance, name_space, path) != CMPI_RC_OK) return -1;
-  const Upcall_Window window;
+  const Call_Wait_Window window;
   return CBDeleteInstance(broker_, context_, path.get()).rc == CMPI_RC_OK ? 0 : -1;
 }
 

@@ -52,7 +52,7 @@ Diagnostic_Outcome ended(const Diagnostic_Inputs& in, bool passed, RM_STATUS sta
   out.status = passed ? RM_STATUS_SUCCESS : (status == RM_STATUS_SUCCESS ? RM_STATUS_ERROR : status);
   out.run.test = in.test;
   out.run.passed = passed;
-  out.run.wwpn = in.wwpn;
+  out.run.wwpn = in.device_id;
   out.run.cycles = in.cycles;
   out.run.delete_on_completion = in.delete_on_completion;
   out.run.result_text = std::move(text);

@@ -25,7 +25,7 @@ namespace cimple {
 struct Diagnostic_Inputs {
   const Diagnostic_Test_Row* test = nullptr;
   HBA_NAME port{};
-  std::string wwpn;      // the port's name, 16 hex digits
+  std::string device_id;  // the port's DeviceID, 16 hex digits
   bool fcoe = false;     // the element is an FC port (else an Ethernet port)
   uint32_t cycles = 0;   // loopback and echo
   bool halt_on_error = false;

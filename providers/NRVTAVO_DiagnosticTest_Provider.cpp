@@ -4,8 +4,8 @@
 
 #include "access/NRV_Catalogue.h"
 #include "agent/Catalogue_Phy.h"
-#include "agent/Port_Operation_Lock.h"
 #include "providers/Diagnostic_Routines.h"
+#include "providers/Port_Operation_Method.h"
 #include "providers/Service_Method.h"
 #include "schema/Classes.h"
 
@@ -20,8 +20,6 @@ constexpr const char* kProvider = "NRVTAVO_DiagnosticTest_Provider";
 constexpr uint32 kRunFailed = 40000;
 constexpr uint32 kPortFailure = 1;
 constexpr uint32 kInvalidRequest = 5;
-// How long a run waits for another operation on its port before it gives up.
-constexpr std::chrono::milliseconds kPortWait{2000};
 
 // The entry of C's map whose InstanceID is `id`, or null.
 template <class C>
@@ -69,8 +67,7 @@ bool take_settings(const NRVTAVO_DiagnosticSettingData& s, Diagnostic_Inputs& in
 }
 
 // Checks the request and copies what the routine needs; the return value
-// of a refused request otherwise.  A test without a routine leaves
-// return_value null.
+// of a refused request otherwise.
 std::optional<uint32> prepare(const Service_Lock& lock, const Instance* self, Call& c, Diagnostic_Inputs& in) {
   NRV_LOG(NRV_DBG, "NRVTAVO_DiagnosticTest_Provider::RunDiagnosticService");
   const auto* test = lock.find<NRVTAVO_DiagnosticTest>(self);
@@ -95,7 +92,7 @@ std::optional<uint32> prepare(const Service_Lock& lock, const Instance* self, Ca
     return kInvalidRequest;
   }
   NRV_LOG(NRV_DBG, in.fcoe ? "Found valid FCoE Port" : "Found valid EthernetPort");
-  in.wwpn = device_id(port, in.fcoe).c_str();
+  in.device_id = device_id(port, in.fcoe).c_str();
   if (!port_of_device(device_id(port, in.fcoe), kProvider, in.port)) return kPortFailure;
   const auto* setting = by_instance_id<NRVTAVO_DiagnosticSettingData>(lock, in.test->name);
   const auto* job = by_instance_id<NRVTAVO_JobSettingData>(lock, in.test->name);
@@ -106,7 +103,7 @@ std::optional<uint32> prepare(const Service_Lock& lock, const Instance* self, Ca
     return kInvalidRequest;
   }
   in.delete_on_completion = !job->DeleteOnCompletion.null && job->DeleteOnCompletion.value;
-  if (in.test->routine == Diagnostic_Routine::kCableTest && is_diag_test_supported(in.wwpn, kCableTest) != 0) {
+  if (in.test->routine == Diagnostic_Routine::kCableTest && is_diag_test_supported(in.device_id, kCableTest) != 0) {
     NRV_LOG(NRV_ERR, "Invalid ManagedElement/Test not supported for this element");
     return kInvalidRequest;
   }
@@ -120,8 +117,7 @@ void set_indicator(Instance* port, uint16 value) {
 }
 
 // Writes the run's job and records, and what the run changed of the port.
-void record(const Diagnostic_Outcome& outcome, Call& c) {
-  const Service_Lock lock;
+void record(const Service_Lock& lock, const Diagnostic_Outcome& outcome, Call& c) {
   bool fcoe = false;
   Instance* port = element_of(lock, c.ManagedElement, fcoe);
   if (port != nullptr && outcome.location_indicator) {
@@ -142,36 +138,19 @@ std::span<const Method_Entry<Provider>> Provider::methods() {
 
 int Provider::RunDiagnosticService(const Instance* self, Instance* call) {
   auto& c = *static_cast<Call*>(call);
-  Diagnostic_Inputs in;
-  {
-    const Service_Lock lock;
-    c.return_value.set(kMethodDone);
-    if (const std::optional<uint32> refused = prepare(lock, self, c, in)) {
-      c.return_value.set(*refused);
-      return INVOKE_METHOD_OK;
-    }
-  }
-  // The run itself holds no catalogue lock: only its port.
-  Diagnostic_Outcome outcome;
-  {
-    const Port_Operation_Lock port(in.wwpn, "diagnostic test", kPortWait);
-    if (!port.held()) {
-      NRV_LOG(NRV_ERR, "Error: Another diagnostic test is running. Please try again (the port is held by a %s)",
-              port.holder().c_str());
-      c.return_value.set(kRunFailed + RM_STATUS_ERROR_DIAG_IN_PROGRESS);
-      return INVOKE_METHOD_OK;
-    }
-    outcome = run_diagnostic(in, Poll_Bound::configured());
-  }
-  if (outcome.recorded) record(outcome, c);
-  if (outcome.status == RM_STATUS_SUCCESS) {
-    NRV_LOG(NRV_DBG, "NRVTAVO_DiagTestFunc::%s is Succesful", in.test->name);
-  } else {
-    NRV_LOG(NRV_ERR, "NRVTAVO_DiagTestFunc::%s failed", in.test->name);
-    c.return_value.set(kRunFailed + outcome.status);
-  }
-  NRV_LOG(NRV_DBG, "NRVTAVO_DiagnosticTest_Provider::Returning from RunDiagnosticService method");
-  return INVOKE_METHOD_OK;
+  static constexpr Port_Operation kRun{"diagnostic test", kRunFailed + RM_STATUS_ERROR_DIAG_IN_PROGRESS,
+                                       "Error: Another diagnostic test is running. Please try again"};
+  return serve_port_operation<Diagnostic_Inputs>(
+      c, kRun, [&](const Service_Lock& lock, Diagnostic_Inputs& in) { return prepare(lock, self, c, in); },
+      [](const Diagnostic_Inputs& in) { return run_diagnostic(in, Poll_Bound::configured()); },
+      [&](const Service_Lock& lock, const Diagnostic_Inputs& in, const Diagnostic_Outcome& outcome) -> uint32 {
+        if (outcome.recorded) record(lock, outcome, c);
+        const bool passed = outcome.status == RM_STATUS_SUCCESS;
+        if (passed) NRV_LOG(NRV_DBG, "NRVTAVO_DiagTestFunc::%s is Succesful", in.test->name);
+        else NRV_LOG(NRV_ERR, "NRVTAVO_DiagTestFunc::%s failed", in.test->name);
+        NRV_LOG(NRV_DBG, "NRVTAVO_DiagnosticTest_Provider::Returning from RunDiagnosticService method");
+        return passed ? kMethodDone : kRunFailed + outcome.status;
+      });
 }
 
 }  // namespace cimple

@@ -3,10 +3,11 @@
 // port or an FC port of the catalogue) with the test's catalogue settings and
 // leaves a job and two records behind (agent/Diagnostic_Records.h).
 //
-// The run is split so that no client waits for it but its own caller: the
-// request is checked and its settings copied under Service_Lock, the test
-// runs and is polled (bounded) holding only the port's operation lock, and
-// the job and records are written under Service_Lock again.
+// The run is a port operation (Port_Operation_Method.h), so no client waits
+// for it but its own caller: the request is checked and its settings copied
+// under Service_Lock, the test runs and is polled (bounded) holding only the
+// port's operation lock, and the job and records are written under
+// Service_Lock again.
 //
 // Return values: 0 the test ran and passed; 1 the port name does not
 // convert; 5 a path that is no test of the catalogue, a missing or unknown

@@ -9,6 +9,8 @@
 #include "access/NRV_Dump.h"
 #include "access/NRV_MethodWrapper.h"
 #include "agent/Catalogue_Features.h"
+#include "agent/Catalogue_SrIov.h"
+#include "providers/Port_Operation_Method.h"
 #include "providers/Service_Method.h"
 #include "schema/CIM_LogicalPort.h"
 #include "schema/NRVTAVO_DownEthernetPort.h"
@@ -30,16 +32,19 @@ Method_Texts texts() { return {nullptr, "Invalid instance of NRVTAVO_DumpService
 
 // The port behind a call's Target: a port of the catalogue with that
 // DeviceID (with `down`, also a down Ethernet port), resolved to the
-// library's name.
+// library's name.  Plain values: a dump outlives the lock it was checked
+// under.
 struct Dump_Target {
   HBA_NAME port{};
   std::string device_id;
-  NRVTAVO_DownEthernetPort* down = nullptr;  // the down port named, if it is one
 };
 
-template <class C>
-C* port_with_id(const Service_Lock& lock, const std::string& device_id) {
-  return findIn<C>(lock.map<C>(), [&](const C& p) { return textOf(p.DeviceID) == device_id; });
+// An adapter port of the catalogue: an FC port, or an Ethernet port that is
+// no virtual function (a function's port has no dump of its own).
+bool adapter_port(const Service_Lock& lock, const std::string& device_id) {
+  const auto* ethernet = with_device_id<NRVTAVO_EthernetPort>(lock, device_id);
+  if (ethernet != nullptr) return !is_virtual_function(*ethernet);
+  return with_device_id<NRVTAVO_FCPort>(lock, device_id) != nullptr;
 }
 
 // 0 with `out` filled; 32968 for a target that is no port of the catalogue,
@@ -47,14 +52,14 @@ C* port_with_id(const Service_Lock& lock, const std::string& device_id) {
 uint32 dump_target(const Service_Lock& lock, const CIM_LogicalPort* target, const std::string& method, bool down,
                    Dump_Target& out) {
   out.device_id = target == nullptr ? std::string() : textOf(target->DeviceID);
-  const bool known = !out.device_id.empty() && (port_with_id<NRVTAVO_EthernetPort>(lock, out.device_id) != nullptr ||
-                                                port_with_id<NRVTAVO_FCPort>(lock, out.device_id) != nullptr);
+  const bool known = !out.device_id.empty() && adapter_port(lock, out.device_id);
+  bool down_port = false;
   if (!known && down && !out.device_id.empty()) {
     NRV_LOG(NRV_DBG, "Checking the Down EthernetPort");
-    out.down = port_with_id<NRVTAVO_DownEthernetPort>(lock, out.device_id);
-    if (out.down != nullptr) NRV_LOG(NRV_DBG, "Valid Down EthernetPort");
+    down_port = with_device_id<NRVTAVO_DownEthernetPort>(lock, out.device_id) != nullptr;
+    if (down_port) NRV_LOG(NRV_DBG, "Valid Down EthernetPort");
   }
-  if (!known && out.down == nullptr) {
+  if (!known && !down_port) {
     NRV_LOG(NRV_ERR, "Invalid TAVO Target Port");
     return kInvalidParameter;
   }
@@ -111,6 +116,35 @@ int serve_dump(const Instance* self, Instance* call, const char* method, bool do
   });
 }
 
+// What a dump that runs on its port needs beyond its target.
+struct Dump_Plan : Dump_Target {
+  HBA_INT32 snapshot = 0;  // GenerateExtFATDump: 1 RAM, 0 flash
+  std::string options;     // GenerateCoreDump: the library's option text
+};
+
+// A dump keeps its port from other dumps, flashes and diagnostic runs.
+constexpr Port_Operation kDump{"dump", library_failure(RM_STATUS_ERROR),
+                               "Error: Another operation is running on the port. Please try again"};
+
+// A dump that takes the adapter's time: the service and target checked as
+// serve_dump does, then `check(call, plan)` (0 to go on), then `run(plan)`
+// (a library status) holding only the port, then `record(lock, plan, status)`.
+template <class Call, class Check, class Run, class Record>
+int serve_dump_operation(const Instance* self, Instance* call, const char* method, bool down, Check&& check,
+                         Run&& run, Record&& record) {
+  auto& c = *static_cast<Call*>(call);
+  return serve_port_operation<Dump_Plan>(
+      c, kDump,
+      [&](const Service_Lock& lock, Dump_Plan& plan) -> std::optional<uint32> {
+        uint32 refused = service_check<NRVTAVO_DumpService>(lock, self, texts());
+        if (refused == kMethodDone) refused = dump_target(lock, c.Target, method, down, plan);
+        if (refused == kMethodDone) refused = check(c, plan);
+        if (refused == kMethodDone) return std::nullopt;
+        return refused;
+      },
+      run, record);
+}
+
 }  // namespace
 
 std::span<const Method_Entry<Provider>> Provider::methods() {
@@ -126,30 +160,36 @@ std::span<const Method_Entry<Provider>> Provider::methods() {
 
 int Provider::GenerateExtFATDump(const Instance* self, Instance* call) {
   using Call = NRVTAVO_DumpService_GenerateExtFATDump_method;
-  return serve_dump<Call>(self, call, "GenerateExtFATDump", false,
-                          [](const Service_Lock&, Call& c, const Dump_Target& t) -> uint32 {
-    if (c.SSMode.is_null()) {
-      NRV_LOG(NRV_ERR, "Invalid instance of NRVTAVO_DumpService/Target/SSMode");
-      return kInvalidParameter;
-    }
-    const std::string mode = lower(c.SSMode.value.str());
-    HBA_INT32 snapshot = 0;
-    if (mode.rfind("ram", 0) == 0) {
-      NRV_LOG(NRV_DBG, "SSMode : RAM");
-      snapshot = 1;
-    } else if (mode.rfind("flash", 0) == 0) {
-      NRV_LOG(NRV_DBG, "SSMode : FLASH");
-    } else {
-      NRV_LOG(NRV_ERR, "Invalid Mode passed, supported modes are ram and flash");
-      return kInvalidParameter;
-    }
-    if (NRV_MethodWrapper::IsTarnelCNA(t.port) == 1) {
-      NRV_LOG(NRV_DBG, "Tarnel CNA : Setting iSnapShotMode = -1");
-      snapshot = -1;
-    }
-    return answer(NRV_MethodWrapper::nrvcimDumpDiagnostic(t.port, snapshot), "ExtFATDump file generated successfully",
-                  "Failed to generate the ExtFATDump file");
-  });
+  return serve_dump_operation<Call>(
+      self, call, "GenerateExtFATDump", false,
+      [](const Call& c, Dump_Plan& plan) -> uint32 {
+        if (c.SSMode.is_null()) {
+          NRV_LOG(NRV_ERR, "Invalid instance of NRVTAVO_DumpService/Target/SSMode");
+          return kInvalidParameter;
+        }
+        const std::string mode = lower(c.SSMode.value.str());
+        if (mode.rfind("ram", 0) == 0) {
+          NRV_LOG(NRV_DBG, "SSMode : RAM");
+          plan.snapshot = 1;
+        } else if (mode.rfind("flash", 0) == 0) {
+          NRV_LOG(NRV_DBG, "SSMode : FLASH");
+        } else {
+          NRV_LOG(NRV_ERR, "Invalid Mode passed, supported modes are ram and flash");
+          return kInvalidParameter;
+        }
+        return kMethodDone;
+      },
+      [](const Dump_Plan& plan) {
+        HBA_INT32 snapshot = plan.snapshot;
+        if (NRV_MethodWrapper::IsTarnelCNA(plan.port) == 1) {
+          NRV_LOG(NRV_DBG, "Tarnel CNA : Setting iSnapShotMode = -1");
+          snapshot = -1;
+        }
+        return NRV_MethodWrapper::nrvcimDumpDiagnostic(plan.port, snapshot);
+      },
+      [](const Service_Lock&, const Dump_Plan&, RM_STATUS status) {
+        return answer(status, "ExtFATDump file generated successfully", "Failed to generate the ExtFATDump file");
+      });
 }
 
 int Provider::GetDumpFileNames(const Instance* self, Instance* call) {
@@ -232,40 +272,58 @@ int Provider::RestoreAdvancedFATDumpSetting(const Instance* self, Instance* call
 
 int Provider::GenerateCoreDump(const Instance* self, Instance* call) {
   using Call = NRVTAVO_DumpService_GenerateCoreDump_method;
-  return serve_dump<Call>(self, call, "GenerateCoreDump", true,
-                          [](const Service_Lock& lock, Call& c, const Dump_Target& t) -> uint32 {
-    const std::string given = c.Options.is_null() ? std::string() : c.Options.value.str();
-    const std::string options = given.empty() ? "live" : given == "down" ? "dead" : given;
-    if (options.size() > kMaxCoreDumpOptions) {
-      NRV_LOG(NRV_ERR, "GenerateCoreDump: Options longer than %zu characters are not accepted", kMaxCoreDumpOptions);
-      return kInvalidParameter;
-    }
-    NRV_LOG(NRV_DBG, "GenerateCoreDump Inputs: Device Id: %s, Options String: %s ", t.device_id.c_str(), options.c_str());
-    const RM_STATUS status = NRV_MethodWrapper::nrvcimGetCoreDump(t.port, options);
-    if (status == RM_STATUS_SUCCESS) {
-      NRV_LOG(NRV_DBG, "CNA Generate core dump functionality completed for target %s", t.device_id.c_str());
-      return kMethodDone;
-    }
-    if (t.down != nullptr) t.down->CoreDumpStatus.set(library_failure(status));
-    if (status == RM_STATUS_REBOOT_REQUIRED) {
-      NRV_LOG(NRV_DBG, "Generate core dump completed for target %s Please reboot the system. ", t.device_id.c_str());
-      NRV_LOG(NRV_DBG, "Constructing the maps ");
-      lock.rebuild(false);
-      return kMethodDone;
-    }
-    NRV_LOG(NRV_ERR, "Error - in the generating core dump status=%d", static_cast<int>(status));
-    return library_failure(status);
-  });
+  return serve_dump_operation<Call>(
+      self, call, "GenerateCoreDump", true,
+      [](const Call& c, Dump_Plan& plan) -> uint32 {
+        const std::string given = c.Options.is_null() ? std::string() : c.Options.value.str();
+        plan.options = given.empty() ? "live" : given == "down" ? "dead" : given;
+        if (plan.options.size() > kMaxCoreDumpOptions) {
+          NRV_LOG(NRV_ERR, "GenerateCoreDump: Options longer than %zu characters are not accepted",
+                  kMaxCoreDumpOptions);
+          return kInvalidParameter;
+        }
+        NRV_LOG(NRV_DBG, "GenerateCoreDump Inputs: Device Id: %s, Options String: %s ", plan.device_id.c_str(),
+                plan.options.c_str());
+        return kMethodDone;
+      },
+      [](const Dump_Plan& plan) { return NRV_MethodWrapper::nrvcimGetCoreDump(plan.port, plan.options); },
+      [](const Service_Lock& lock, const Dump_Plan& plan, RM_STATUS status) -> uint32 {
+        const char* id = plan.device_id.c_str();
+        if (status == RM_STATUS_SUCCESS) {
+          NRV_LOG(NRV_DBG, "CNA Generate core dump functionality completed for target %s", id);
+          return kMethodDone;
+        }
+        // The port as the catalogue shows it: an Ethernet port, a down port, or both.
+        if (auto* port = with_device_id<NRVTAVO_EthernetPort>(lock, plan.device_id))
+          port->CoreDumpStatus.set(library_failure(status));
+        if (auto* down = with_device_id<NRVTAVO_DownEthernetPort>(lock, plan.device_id))
+          down->CoreDumpStatus.set(library_failure(status));
+        if (status == RM_STATUS_REBOOT_REQUIRED) {
+          NRV_LOG(NRV_DBG, "Generate core dump completed for target %s Please reboot the system. ", id);
+          NRV_LOG(NRV_DBG, "Constructing the maps ");
+          lock.rebuild(false);
+          return kMethodDone;
+        }
+        NRV_LOG(NRV_ERR, "Error - in the generating core dump status=%d", static_cast<int>(status));
+        return library_failure(status);
+      });
 }
 
 int Provider::RetrieveFATDump(const Instance* self, Instance* call) {
   using Call = NRVTAVO_DumpService_RetrieveFATDump_method;
-  return serve_dump<Call>(self, call, "RetrieveFATDump", false, [](const Service_Lock&, Call&, const Dump_Target& t) {
-    NRV_LOG(NRV_DBG, "RetrieveFATDump::Target present: %s", t.device_id.c_str());
-    std::string file;
-    return answer(NRV_MethodWrapper::nrvcimRetrieveFATDump(t.port, file), "RetrieveFATDump done",
-                  "NRVTAVO_SoftwareInstallationService_Provider::RetrieveFATDump failed. ");
-  });
+  return serve_dump_operation<Call>(
+      self, call, "RetrieveFATDump", false,
+      [](const Call&, const Dump_Plan& plan) -> uint32 {
+        NRV_LOG(NRV_DBG, "RetrieveFATDump::Target present: %s", plan.device_id.c_str());
+        return kMethodDone;
+      },
+      [](const Dump_Plan& plan) {
+        std::string file;
+        return NRV_MethodWrapper::nrvcimRetrieveFATDump(plan.port, file);
+      },
+      [](const Service_Lock&, const Dump_Plan&, RM_STATUS status) {
+        return answer(status, "RetrieveFATDump done", "NRVTAVO_SoftwareInstallationService_Provider::RetrieveFATDump failed. ");
+      });
 }
 
 }  // namespace cimple

@@ -1,12 +1,17 @@
 // NRVTAVO_DumpService: collects adapter dumps and steers the adapter's
 // event-log (trace) configuration.  Every method's Target is a port of the
 // catalogue (an Ethernet or FC port; for a core dump also a down Ethernet
-// port), named to the library by its DeviceID.
+// port; never a virtual function's), named to the library by its DeviceID.
+// The three dumps (GenerateExtFATDump, GenerateCoreDump, RetrieveFATDump)
+// are port operations (Port_Operation_Method.h): the catalogue is locked to
+// check the request and to record the outcome, never while the adapter
+// makes the dump.
 //
 // Return values: 0 done; 4097 the port's name does not convert; 32968 the
 // target is not a port of the catalogue, or an invalid mode, level or option;
 // 33068 the path is not the catalogue's dump service; 40000 plus the
-// library's status when a library call failed.  A trace-level change or a
+// library's status when a library call failed (40001 for a dump whose port
+// another dump, flash or diagnostic run holds).  A trace-level change or a
 // restore publishes the adapter's dump settings anew.
 //
 // Dump file names are the library's: only plain names (no "/" and no "..")

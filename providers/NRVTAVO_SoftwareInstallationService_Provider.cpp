@@ -7,8 +7,10 @@
 
 #include "access/Firmware_Source.h"
 #include "access/NRV_MethodWrapper.h"
+#include "agent/Catalogue_SrIov.h"
 #include "agent/Firmware_Download_Status.h"
 #include "agent/Status_Refresh.h"
+#include "providers/Port_Operation_Method.h"
 #include "providers/Service_Method.h"
 #include "schema/CIM_LogicalPort.h"
 #include "schema/CIM_ManagedElement.h"
@@ -32,6 +34,9 @@ constexpr uint16 kResetAfterInstall = 2;
 constexpr uint16 kFileNameOption = 32768;
 constexpr uint16 kInstallOptions[] = {2, 4, 5, 6, 7, 11};
 
+constexpr const char* kUriEntry = "Entering NRVTAVO_SoftwareInstallationService_Provider::InstallFromURI";
+constexpr const char* kStreamEntry = "Entering NRVTAVO_SoftwareInstallationService_Provider::InstallFromByteStream";
+
 Method_Texts texts(const char* entry) { return {entry, "Invalid instance of Software Installation Service"}; }
 Method_Texts port_texts(const char* entry) { return {entry, "Invalid instance of TAVO SoftwareInstallation Service"}; }
 
@@ -44,14 +49,12 @@ struct Install_Port {
   HBA_NAME name{};
 
   const String& device_id() const { return ethernet ? ethernet->DeviceID.value : fc->DeviceID.value; }
-  // FWDownloadStatus now and after every rebuild; nullopt clears it.
-  void set_download_status(std::optional<uint32> status) const {
-    Property<uint32>& property = ethernet ? ethernet->FWDownloadStatus : fc->FWDownloadStatus;
-    if (status) property.set(*status);
-    else property.set_null();
-    remember_download_status(device_id().str(), status);
-  }
 };
+
+void set_status(Property<uint32>& property, std::optional<uint32> status) {
+  if (status) property.set(*status);
+  else property.set_null();
+}
 
 // Resolves `target`: 4097 when null (after `null_text`), 32968 when it is no
 // logical port or none of the catalogue's physical ports, 4097 when its name
@@ -69,7 +72,7 @@ uint32 target_port(const Service_Lock& lock, const Instance* target, Install_Por
   port.ethernet = lock.find<NRVTAVO_EthernetPort>(target);
   port.fc = port.ethernet ? nullptr : lock.find<NRVTAVO_FCPort>(target);
   // A virtual function's logical port is no adapter port.
-  if (port.ethernet && port.ethernet->Description.value == "SRIOV") port.ethernet = nullptr;
+  if (port.ethernet && is_virtual_function(*port.ethernet)) port.ethernet = nullptr;
   if (port.ethernet == nullptr && port.fc == nullptr) {
     NRV_LOG(NRV_ERR, "NRVTAVO_SoftwareInstallationService_Provider invalid port passed");
     return kInvalidParameter;
@@ -171,38 +174,100 @@ void refresh_flash_version(const HBA_NAME& name) {
     NRV_LOG(NRV_DBG, "Firmware on flash: %s", version.c_str());
 }
 
+// What the catalogue learns from a flash: the method's answer, the port's
+// FWDownloadStatus (unchanged when no flash was tried), and whether the
+// firmware identities must be rebuilt to show the version on flash.
+struct Flash_Outcome {
+  uint32 answer = kMethodDone;
+  bool flashed = false;                  // the library was asked to flash
+  std::optional<uint32> download_status;  // what FWDownloadStatus becomes when flashed
+  bool took = false;
+};
+
+// The port an install names, as plain values: the catalogue may be rebuilt
+// while the flash runs.
+struct Flash_Plan {
+  std::string device_id;
+  HBA_NAME name{};
+  bool reset = false;
+};
+
 // Imports, verifies and flashes `file` on the port, then (status 0 and
-// `reset`) resets it.  A flash that took asks for a rebuild: the firmware
-// identities show the version on flash.
-uint32 flash(const Service_Lock& lock, const Install_Port& port, const Private_File& file, bool reset) {
+// `reset`) resets it.  Touches no catalogue: the outcome is recorded after.
+Flash_Outcome flash(const Flash_Plan& port, const Private_File& file) {
   NRV_LOG(NRV_DBG, "Returned filename is : %s", file.path().c_str());
-  const char* id = port.device_id().c_str();
+  const char* id = port.device_id.c_str();
+  Flash_Outcome outcome;
+  outcome.flashed = true;
   RM_STATUS status = NRV_MethodWrapper::nrvcimDownloadFW(port.name, file.path());
   if (status != RM_STATUS_SUCCESS && status != RM_STATUS_REBOOT_REQUIRED) {
     NRV_LOG(NRV_ERR, "Error - in the firmware download functionality status=%d", static_cast<int>(status));
-    port.set_download_status(library_failure(status));
-    return library_failure(status);
+    outcome.download_status = library_failure(status);
+    outcome.answer = library_failure(status);
+    return outcome;
   }
-  lock.rebuild(false);
+  outcome.took = true;
   refresh_flash_version(port.name);
   if (status == RM_STATUS_REBOOT_REQUIRED) {
     NRV_LOG(NRV_WARN, "CNA Firmware download completed for target %s Please reboot system to activate new firmware.", id);
-    port.set_download_status(library_failure(status));
+    outcome.download_status = library_failure(status);
     NRV_LOG(NRV_DBG, "nrvcimDownloadFW: Removing the FW file from CIMOM's repository ");
-    return kMethodDone;
+    return outcome;
   }
   NRV_LOG(NRV_WARN, "CNA Firmware download functionality completed for target %s", id);
-  port.set_download_status(std::nullopt);
-  if (!reset) return kMethodDone;
+  if (!port.reset) return outcome;
   status = NRV_MethodWrapper::nrvcimReset(port.name);
   if (status != RM_STATUS_SUCCESS) {
     NRV_LOG(NRV_ERR, "NRVTAVO_SoftwareInstallationService_Provider::nrvcimResetHBA failed");
-    return library_failure(status);
+    outcome.answer = library_failure(status);
+    return outcome;
   }
   NRV_LOG(NRV_WARN, "Fiwmware download functionality complete with Reset on the HBA");
   refresh_flash_version(port.name);
-  return kMethodDone;
+  return outcome;
 }
+
+// Flashes the firmware file once it was had: the slow part of an install.
+Flash_Outcome install(const Flash_Plan& port, const Firmware_File& file, bool stream) {
+  Flash_Outcome outcome;
+  outcome.answer = obtained(file, stream);
+  return outcome.answer == kMethodDone ? flash(port, *file.file) : outcome;
+}
+
+// The first step of an install: the service, the target, the options.
+template <class Call>
+std::optional<uint32> install_check(const Service_Lock& lock, const Instance* self, Call& c, const char* entry,
+                                    const Request_Check& request, Flash_Plan& plan) {
+  if (const uint32 refused = service_check<Service>(lock, self, texts(entry))) return refused;
+  Install_Port port;
+  if (const uint32 refused = target_port(lock, c.Target, port)) return refused;
+  log_options(c);
+  if (request.refusal != kMethodDone) {
+    NRV_LOG(NRV_ERR, "%s", request.message);
+    return request.refusal;
+  }
+  plan.device_id = port.device_id().str();
+  plan.name = port.name;
+  return std::nullopt;
+}
+
+// The last step of an install: the port's FWDownloadStatus, and a rebuild
+// when the flash took.
+uint32 install_record(const Service_Lock& lock, const Flash_Plan& plan, const Flash_Outcome& outcome) {
+  if (outcome.took) lock.rebuild(false);
+  if (outcome.flashed) {
+    if (auto* e = with_device_id<NRVTAVO_EthernetPort>(lock, plan.device_id))
+      set_status(e->FWDownloadStatus, outcome.download_status);
+    else if (auto* f = with_device_id<NRVTAVO_FCPort>(lock, plan.device_id))
+      set_status(f->FWDownloadStatus, outcome.download_status);
+    remember_download_status(plan.device_id, outcome.download_status);
+  }
+  return outcome.answer;
+}
+
+// A flash keeps its port from other flashes, dumps and diagnostic runs.
+constexpr Port_Operation kFlash{"firmware flash", kLibraryBase + RM_STATUS_ERROR,
+                                "Error: Another operation is running on the port. Please try again"};
 
 }  // namespace
 
@@ -216,48 +281,44 @@ std::span<const Method_Entry<Provider>> Provider::methods() {
 }
 
 int Provider::InstallFromURI(const Instance* self, Instance* call) {
-  const Request_Check request = uri_request(*static_cast<Uri_Call*>(call));
-  // Fetched before the prologue: no agent lock is held while the network takes its time.
+  auto& c = *static_cast<Uri_Call*>(call);
+  const Request_Check request = uri_request(c);
+  // Fetched before anything is locked, its port included: the network takes its time.
   Firmware_File file;
-  if (request.refusal == kMethodDone)
-    file = firmware_from_uri(static_cast<Uri_Call*>(call)->URI.value.str(), Firmware_Limits::configured());
-  return serve_method<Service, Uri_Call>(
-      self, call, texts("Entering NRVTAVO_SoftwareInstallationService_Provider::InstallFromURI"),
-      [&](const Service_Lock& lock, Uri_Call& c) -> uint32 {
-        Install_Port port;
-        if (const uint32 refused = target_port(lock, c.Target, port)) return refused;
-        log_options(c);
-        if (request.refusal != kMethodDone) {
-          NRV_LOG(NRV_ERR, "%s", request.message);
-          return request.refusal;
-        }
-        NRV_LOG(NRV_DBG, "User passed filename is : %s", c.URI.value.c_str());
-        if (const uint32 refused = obtained(file, false)) return refused;
-        return flash(lock, port, *file.file, has_option(c.InstallOptions, kResetAfterInstall));
-      });
+  if (request.refusal == kMethodDone) {
+    const Call_Wait_Window window;
+    file = firmware_from_uri(c.URI.value.str(), Firmware_Limits::configured());
+  }
+  return serve_port_operation<Flash_Plan>(
+      c, kFlash,
+      [&](const Service_Lock& lock, Flash_Plan& plan) {
+        const auto refused = install_check(lock, self, c, kUriEntry, request, plan);
+        if (!refused) NRV_LOG(NRV_DBG, "User passed filename is : %s", c.URI.value.c_str());
+        plan.reset = has_option(c.InstallOptions, kResetAfterInstall);
+        return refused;
+      },
+      [&](const Flash_Plan& plan) { return install(plan, file, false); },
+      install_record);
 }
 
 int Provider::InstallFromByteStream(const Instance* self, Instance* call) {
-  const auto& record = *static_cast<Stream_Call*>(call);
-  const Request_Check request = stream_request(record);
+  auto& c = *static_cast<Stream_Call*>(call);
+  const Request_Check request = stream_request(c);
   Firmware_File file;
-  if (request.refusal == kMethodDone)
-    file = firmware_from_bytes(record.Image.value.data(), record.Image.is_null() ? 0 : record.Image.value.size(),
-                               Firmware_Limits::configured());
-  return serve_method<Service, Stream_Call>(
-      self, call, texts("Entering NRVTAVO_SoftwareInstallationService_Provider::InstallFromByteStream"),
-      [&](const Service_Lock& lock, Stream_Call& c) -> uint32 {
-        Install_Port port;
-        if (const uint32 refused = target_port(lock, c.Target, port)) return refused;
-        log_options(c);
-        if (request.refusal != kMethodDone) {
-          NRV_LOG(NRV_ERR, "%s", request.message);
-          return request.refusal;
-        }
-        NRV_LOG(NRV_DBG, "filename is : %s", request.file_name.c_str());
-        if (const uint32 refused = obtained(file, true)) return refused;
-        return flash(lock, port, *file.file, false);
-      });
+  if (request.refusal == kMethodDone) {
+    const Call_Wait_Window window;
+    const size_t size = c.Image.is_null() ? 0 : c.Image.value.size();
+    file = firmware_from_bytes(c.Image.value.data(), size, Firmware_Limits::configured());
+  }
+  return serve_port_operation<Flash_Plan>(
+      c, kFlash,
+      [&](const Service_Lock& lock, Flash_Plan& plan) {
+        const auto refused = install_check(lock, self, c, kStreamEntry, request, plan);
+        if (!refused) NRV_LOG(NRV_DBG, "filename is : %s", request.file_name.c_str());
+        return refused;
+      },
+      [&](const Flash_Plan& plan) { return install(plan, file, true); },
+      install_record);
 }
 
 int Provider::Reset(const Instance* self, Instance* call) {

@@ -6,9 +6,10 @@
 // refused.
 //
 // Every image is first copied into a private file (Firmware_Source) before
-// the prologue, so no agent lock is held while a download or a copy runs;
-// the request's own fields are checked first and a refused request fetches
-// nothing.  The flash runs under the prologue; after it the port's
+// anything is locked, so nothing waits for a download or a copy; the
+// request's own fields are checked first and a refused request fetches
+// nothing.  The flash is a port operation (Port_Operation_Method.h): checked
+// under the prologue, flashed holding only its port, and then the port's
 // FWDownloadStatus is set (kept across rebuilds) and the catalogue rebuilt.
 //
 // Return values: 0 done (also a download that needs a reboot: 247);
@@ -20,7 +21,7 @@
 // physical port of the catalogue (or not an Ethernet port where one is
 // needed), or PortEnabled is missing; 33068 the path is not the catalogue's
 // service; 40000 + the library's status when a flash, reset or port action
-// failed.
+// failed (40001: another flash, dump or diagnostic run holds the port).
 #pragma once
 
 #include "derivedObjects/Catalogue_Provider.h"

@@ -12,8 +12,10 @@
 
 #include <initializer_list>
 #include <span>
+#include <string>
 #include <vector>
 
+#include "access/NRV_Catalogue.h"
 #include "access/RM_Types.h"
 #include "agent/Service_Lock.h"
 #include "framework/Provider_Proc.h"
@@ -35,17 +37,25 @@ struct Method_Texts {
   int invalid_level = NRV_ERR;
 };
 
+// The first step of every method of the catalogue service class S: logs
+// the entry text, then 0 when `self` names S's catalogue instance, else 33068
+// after the invalid-service text.
+template <class S>
+uint32 service_check(const Service_Lock& lock, const Instance* self, const Method_Texts& texts) {
+  if (texts.entry != nullptr) NRV_LOG(NRV_DBG, "%s", texts.entry);
+  if (lock.find<S>(self) != nullptr) return kMethodDone;
+  NRV_LOG(texts.invalid_level, "%s", texts.invalid_service);
+  return kWrongService;
+}
+
 // Runs `body(lock, record)` for the call record of type Call, on behalf of
 // the catalogue service class S.
 template <class S, class Call, class Body>
 int serve_method(const Instance* self, Instance* call, const Method_Texts& texts, Body&& body) {
   auto& record = *static_cast<Call*>(call);
   const Service_Lock lock;
-  if (texts.entry != nullptr) NRV_LOG(NRV_DBG, "%s", texts.entry);
-  record.return_value.set(kMethodDone);
-  if (lock.find<S>(self) == nullptr) {
-    NRV_LOG(texts.invalid_level, "%s", texts.invalid_service);
-    record.return_value.set(kWrongService);
+  if (const uint32 refused = service_check<S>(lock, self, texts)) {
+    record.return_value.set(refused);
     return INVOKE_METHOD_OK;
   }
   record.return_value.set(static_cast<uint32>(body(lock, record)));
@@ -114,6 +124,12 @@ std::span<const Method_Entry<P>> service_methods(std::initializer_list<Method_En
     return entries;
   }();
   return table;
+}
+
+// The entry of C's map whose DeviceID is `device_id`, or null.
+template <class C>
+C* with_device_id(const Service_Lock& lock, const std::string& device_id) {
+  return findIn<C>(lock.map<C>(), [&](const C& p) { return textOf(p.DeviceID) == device_id; });
 }
 
 // The port a catalogue instance names by its 16-digit device identifier,

@@ -106,6 +106,37 @@ TEST_F(Dump_Service, DumpsAreListedAndDeleted) {
   EXPECT_TRUE(dump_files().empty());
 }
 
+TEST_F(Dump_Service, DumpsAnswerWhatTheAdapterSays) {
+  struct Row {
+    const char* what;
+    const char* method;
+    const char* fails;  // the adapter function that answers `status`
+    unsigned status;
+    int64_t returns;
+    const char* core_dump_status;  // the dead port's after the call (as an Ethernet and a down port), when checked
+  };
+  const Row rows[] = {
+      {"a FAT dump retrieved", "RetrieveFATDump", nullptr, 0, 0, nullptr},
+      {"a FAT dump the adapter cannot give", "RetrieveFATDump", "LRM_RetrieveFATDump2", 5, 40005, nullptr},
+      {"a core dump of the dead port that fails", "GenerateCoreDump", "LRM_GenerateCoreDump", 5, 40005, "40005"},
+      {"a core dump that needs a reboot", "GenerateCoreDump", "LRM_GenerateCoreDump", 247, 0, nullptr},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    use_site([&](nlohmann::json& s) {
+      if (r.fails) s["faults"] = {{{"function", r.fails}, {"status", r.status}}};
+    });
+    const bool core = std::string(r.method) == "GenerateCoreDump";
+    const PathData target = core ? only("NRVTAVO_DownEthernetPort") : port();
+    EXPECT_EQ(invoke(r.method, {{"Target", ref(target)}}), r.returns);
+    if (r.core_dump_status) {
+      const std::string id = text(all("NRVTAVO_DownEthernetPort").at(0), "DeviceID");
+      EXPECT_EQ(text(all("NRVTAVO_DownEthernetPort").at(0), "CoreDumpStatus"), r.core_dump_status);
+      EXPECT_EQ(text(instance_where("NRVTAVO_EthernetPort", "DeviceID", id), "CoreDumpStatus"), r.core_dump_status);
+    }
+  }
+}
+
 TEST_F(Dump_Service, OnlyPlainDumpFileNamesOfTheLibraryAreListed) {
   const Site_Variant site([](nlohmann::json& s) {
     s["dump_files"] = {"../../etc/shadow.dmp", "crash/escape.dmp", "..", "notes.log", "fw_1.fat", "NV41T_core"};

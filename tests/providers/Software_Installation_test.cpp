@@ -288,7 +288,7 @@ TEST_F(Software_Installation, PortActionsAnswerAndReadBack) {
   EXPECT_EQ(text(instance_where("NRVTAVO_EthernetPort", "DeviceID", kNicPort), "EnabledState"), "2");
 }
 
-TEST_F(Software_Installation, SRIOVShowsTheVirtualFunctionsAfterARebuildAndTheyTakeNoFirmware) {
+TEST_F(Software_Installation, SRIOVShowsTheVirtualFunctionsAfterARebuildAndTheyTakeNoFirmwareNorDump) {
   const auto on = [&](bool state) {
     EXPECT_EQ(returned(call(service(), "SetSRIOVState", {{"Target", ref(nic())}, {"EnableState", flag(state)}})), 0);
     restart();
@@ -311,6 +311,8 @@ TEST_F(Software_Installation, SRIOVShowsTheVirtualFunctionsAfterARebuildAndTheyT
   const Result install =
       call(service(), "InstallFromURI", {{"URI", str(file("vf.img", image("10.7.0.1")))}, {"Target", ref(vf.path)}});
   EXPECT_EQ(returned(install), 32968) << "a virtual function takes no firmware";
+  const Result dump = call(only("NRVTAVO_DumpService"), "GenerateExtFATDump", {{"Target", ref(vf.path)}, {"SSMode", str("ram")}});
+  EXPECT_EQ(returned(dump), 32968) << "nor a dump";
   on(false);
   for (const char* c : classes) EXPECT_TRUE(all(c).empty()) << c;
   EXPECT_EQ(all("NRVTAVO_EthernetPort").size(), ports);
