@@ -24,12 +24,7 @@ constexpr uint32 kInvalidRequest = 5;
 // The entry of C's map whose InstanceID is `id`, or null.
 template <class C>
 const C* by_instance_id(const Service_Lock& lock, const char* id) {
-  const Instance_Map& map = lock.map<C>();
-  for (size_t i = 0; i < map.size(); ++i) {
-    const auto* entry = static_cast<const C*>(map[i]);
-    if (!entry->InstanceID.null && entry->InstanceID.value == String(id)) return entry;
-  }
-  return nullptr;
+  return findIn<C>(lock.map<C>(), [&](const C& entry) { return textOf(entry.InstanceID) == id; });
 }
 
 // The catalogue port the call names: an Ethernet port, else an FC port.
