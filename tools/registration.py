@@ -3,7 +3,9 @@
 - the SFCB provider registration: one entry per class the module serves (the
   classes of the generated provider lists), typed "instance method" plus
   "association" for association classes, in the namespaces its instances
-  live in; the association classes all name the module's association router;
+  live in; the association classes all name the module's association router,
+  and so do, for associations only, the association superclasses the MOF
+  declares without a provider;
 - the OpenPegasus provider registration, from the same classes and provider
   names: the provider module, one provider per provider name and one
   capability per class with the same types and namespaces, as MOF instances
@@ -116,17 +118,37 @@ def provider_name(rc):
     return ASSOCIATION_ROUTER if rc.is_association() else rc.name + "_Provider"
 
 
+def unserved_associations(provided, schema):
+    """The association classes declared in the module's namespace that no
+    provider serves (the DMTF superclasses of its associations), in schema
+    order.  SFCB asks every association class of a namespace when a request
+    names none, and its internal provider for each that has no provider of its
+    own: registered for associations under the router, which finds for them
+    what their subclasses' providers find, they cost no provider call.  Only
+    the module's namespace: in the interop namespace a platform may serve
+    them."""
+    served = {rc.name.lower() for rc in provided}
+    return [rc for rc in schema.order if rc.is_association() and rc.name.lower() not in served]
+
+
+def registration_entry(name, provider, location, kinds, namespaces):
+    return ["[%s]" % name,
+            "   provider: %s" % provider,
+            "   location: %s" % location,
+            "   type: %s" % kinds,
+            "   namespace: %s" % " ".join(namespaces),
+            ""]
+
+
 def registration_text(provided, schema, location):
     out = ["# SFCB provider registration of %s: one entry per class." % location,
            "# Generated from the module's class schema; do not edit.", ""]
     for rc in provided:
         kinds = "instance association method" if rc.is_association() else "instance method"
-        out += ["[%s]" % rc.name,
-                "   provider: %s" % provider_name(rc),
-                "   location: %s" % location,
-                "   type: %s" % kinds,
-                "   namespace: %s" % " ".join(namespaces_of(rc, schema)),
-                ""]
+        out += registration_entry(rc.name, provider_name(rc), location, kinds, namespaces_of(rc, schema))
+    out += ["# Association superclasses no provider serves: associations only, under the router.", ""]
+    for rc in unserved_associations(provided, schema):
+        out += registration_entry(rc.name, ASSOCIATION_ROUTER, location, "association", [NAMESPACE])
     return "\n".join(out)
 
 

@@ -95,13 +95,17 @@ size_t association_mis(const Host& host) {
   return n;
 }
 
-// The build's registration with every association class under its own provider.
+// The build's registration with every association class under its own provider, and no entry
+// for the association superclasses that no provider serves.
 std::string per_class_registration(const std::string& routed_file) {
   std::ifstream in(routed_file);
   std::stringstream text;
   text << in.rdbuf();
+  static const std::regex association_only(
+      R"(\[\w+\]\n(?:[ \t]+(?!type:)\w+: [^\n]*\n)*[ \t]+type: association\n(?:[ \t]+\w+: [^\n]*\n)*)");
   static const std::regex routed(std::string(R"(\[(\w+)\](\s+)provider: )") + kRouter);
-  std::string out = std::regex_replace(text.str(), routed, "[$1]$2provider: $1_Provider");
+  std::string out = std::regex_replace(std::regex_replace(text.str(), association_only, ""), routed,
+                                       "[$1]$2provider: $1_Provider");
   const std::string file = std::string(getenv("NRV_SYSROOT")) + "/per_class.reg";
   std::ofstream(file) << out;
   return file;

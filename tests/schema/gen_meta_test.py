@@ -265,9 +265,15 @@ class CimomView(unittest.TestCase):
         entries = {}
         for block in self.share()["mod.reg"].split("[")[1:]:
             name, body = block.split("]", 1)
-            entries[name] = dict(line.strip().split(": ", 1) for line in body.strip().splitlines())
-        self.assertEqual(sorted(entries), ["NRVTAVO_Port", "NRVTAVO_PortConforms", "NRVTAVO_Profile",
-                                           "NRVTAVO_Setting"])
+            entries[name] = dict(line.strip().split(": ", 1) for line in body.strip().splitlines()
+                                 if line.strip() and not line.startswith("#"))
+        self.assertEqual(sorted(entries), ["CIM_ElementConformsToProfile", "NRVTAVO_Port", "NRVTAVO_PortConforms",
+                                           "NRVTAVO_Profile", "NRVTAVO_Setting"])
+        # An association superclass nobody serves: the router's too, so that SFCB calls no
+        # provider of its own for it; for associations only, in the module's namespace alone.
+        self.assertEqual(entries["CIM_ElementConformsToProfile"], {
+            "provider": "NRVTAVO_Association_Router", "location": "mod", "type": "association",
+            "namespace": "root/norvane"})
         self.assertEqual(entries["NRVTAVO_Port"], {
             "provider": "NRVTAVO_Port_Provider", "location": "mod", "type": "instance method",
             "namespace": "root/norvane"})

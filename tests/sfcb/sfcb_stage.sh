@@ -74,9 +74,20 @@ module_processes() {
     grep -qs libnorvane_tavo_provider "/proc/$p/maps" && echo "$p"
   done
 }
+# With a small maxMsgLen too: the host system's associators (124 far ends, some 600 KB inside
+# SFCB) are refused. With one provider for every association class of the namespace the client
+# gets CIM_ERR_FAILED; were another provider asked after the refused answer, SFCB's request
+# handler would read that answer's bytes as its reply and abort, and the client get nothing.
 cimom_stop
-start_sfcbd --append-logs --cfg providerTimeoutInterval=10 --cfg providerSampleInterval=2
+start_sfcbd --append-logs --cfg providerTimeoutInterval=10 --cfg providerSampleInterval=2 --cfg maxMsgLen=200000
 ask ei-cards-before-idle ei root/norvane:NRVTAVO_Card
+set +e
+wbemcli_request "$url" ai-host-refused ai "$(first_path CIM_ComputerSystem)"
+set -e
+if ! grep -q CIM_ERR_FAILED "$out/ai-host-refused.cimom.err"; then
+  say "associators over maxMsgLen: no CIM_ERR_FAILED but: $(head -c 300 "$out/ai-host-refused.cimom.err")"
+  exit 1
+fi
 [ -n "$(module_processes)" ] || { say "no process holds the module after a request"; exit 1; }
 t=$SECONDS
 for _ in $(seq 60); do [ -z "$(module_processes)" ] && break; sleep 0.5; done
