@@ -18,9 +18,9 @@ it reports:
   the median and range of --runs runs after a warm-up): AssociatorNames,
   Associators, ReferenceNames and References from one FC port, Ethernet port,
   LUN extent and card, without and with an association class;
-- provider requests per association request without an association class:
-  the threads SFCB's provider process starts for it (one per request it gets),
-  counted with strace;
+- provider requests per AssociatorNames with and without an association
+  class: the threads SFCB's provider processes (the module's and SFCB's own
+  providers') start for it, one per request they get, counted with strace;
 - EnumerateInstances of the largest class of the site (the most instances
   among the SAN classes): time per instance, and the bytes the provider
   process sends SFCB per instance (strace), which SFCB holds whole for a
@@ -177,7 +177,8 @@ class Cimom:
 
 # --- the provider process -----------------------------------------------------------
 
-def provider_pid(prefix):
+def sfcbd_processes(prefix):
+    """(pid, memory map text) of each process of the prefix's sfcbd."""
     for pid in os.listdir("/proc"):
         if not pid.isdigit():
             continue
@@ -187,9 +188,21 @@ def provider_pid(prefix):
                 maps = f.read()
         except OSError:
             continue
-        if exe == os.path.join(prefix, "sbin", "sfcbd") and MODULE in maps:
-            return int(pid)
-    return None
+        if exe == os.path.join(prefix, "sbin", "sfcbd"):
+            yield int(pid), maps
+
+
+def provider_pid(prefix):
+    """The provider process that holds the module."""
+    return next((pid for pid, maps in sfcbd_processes(prefix) if MODULE in maps), None)
+
+
+def provider_pids(prefix):
+    """SFCB's provider processes: the module's and those of SFCB's own providers (its
+    internal provider answers association classes that have no provider), not its class
+    provider, which serves SFCB itself."""
+    return [pid for pid, maps in sfcbd_processes(prefix)
+            if MODULE in maps or re.search(r"libsfc(?!ClassProvider)\w*Provider\w*\.so", maps)]
 
 
 def rss_kb(pid):
@@ -200,11 +213,11 @@ def rss_kb(pid):
     return 0
 
 
-def traced(pid, work, action, calls):
-    """Runs action() while strace follows the provider process; the strace output."""
+def traced(pids, work, action, calls):
+    """Runs action() while strace follows the given processes; the strace output."""
     out = os.path.join(work, "strace.txt")
-    tracer = subprocess.Popen(["strace", "-f", "-qq", "-e", "trace=" + calls, "-o", out, "-p", str(pid)],
-                              stderr=subprocess.DEVNULL)
+    tracer = subprocess.Popen(["strace", "-f", "-qq", "-e", "trace=" + calls, "-o", out] +
+                              [arg for pid in pids for arg in ("-p", str(pid))], stderr=subprocess.DEVNULL)
     time.sleep(1.0)  # attached to every thread
     try:
         action()
@@ -216,16 +229,16 @@ def traced(pid, work, action, calls):
         return f.read()
 
 
-def provider_requests(pid, work, cimom, req):
-    """Threads the provider process starts for one request: one per provider request."""
-    text = traced(pid, work, lambda: cimom.post(req), "clone,clone3")
-    return len(re.findall(r"\bclone3?\(", text))
+def provider_requests(prefix, work, cimom, req):
+    """Threads SFCB's provider processes start for one request: one per provider request."""
+    text = traced(provider_pids(prefix), work, lambda: cimom.post(req), "clone,clone3")
+    return len(re.findall(r"\bclone3?\(.*CLONE_THREAD", text))
 
 
 def bytes_sent(pid, work, cimom, req, chunked):
     """Bytes the provider process sends for one request, and the request's answer."""
     answer = []
-    text = traced(pid, work, lambda: answer.append(cimom.post(req, chunked)), "sendmsg,sendto,write,writev")
+    text = traced([pid], work, lambda: answer.append(cimom.post(req, chunked)), "sendmsg,sendto,write,writev")
     sent = sum(int(n) for n in re.findall(r"\)\s+=\s+(\d+)", text))
     return sent, answer[0]
 
@@ -267,6 +280,8 @@ class Stage:
     def register(self, kind):
         text = self.registration
         if kind == "per-class":
+            # Association superclasses without a provider had no entry (SFCB's internal provider answered).
+            text = "\n\n".join(b for b in text.split("\n\n") if not re.search(r"type: association$", b, re.M))
             text = re.sub(r"\[(\w+)\]\n(\s+)provider: " + ROUTER, r"[\1]\n\2provider: \1_Provider", text)
         reg = os.path.join(self.work, "norvane_tavo_provider.reg")
         with open(reg, "w", encoding="utf-8") as f:
@@ -322,7 +337,6 @@ def write_site(work, scale):
 def measure(stage, cimom, site, scale, runs, work):
     rows = []
     counts = {}
-    pid = None
     for label, cls, association in SOURCES:
         path = stage.first_path(site, cls)
         if not path:
@@ -334,11 +348,8 @@ def measure(stage, cimom, site, scale, runs, work):
                 median, low, high, count, error = cimom.timed(association_request(path, op, assoc), runs)
                 row[key] = (median, low, high, count, error)
             rows.append(row)
-        pid = pid or provider_pid(stage.prefix)
-        if pid:
-            counts[label] = (provider_requests(pid, work, cimom, association_request(path, "AssociatorNames", None)),
-                             provider_requests(pid, work, cimom,
-                                               association_request(path, "AssociatorNames", association)))
+        counts[label] = tuple(provider_requests(stage.prefix, work, cimom, association_request(path, "AssociatorNames", a))
+                              for a in (None, association))
     sizes = {}
     for cls in SAN_CLASSES:
         _, _, count, error = cimom.post(enumeration_request(cls, names_only=True))
@@ -346,12 +357,14 @@ def measure(stage, cimom, site, scale, runs, work):
     largest = max(sizes, key=sizes.get)
     median, low, high, count, error = cimom.timed(enumeration_request(largest), max(1, runs // 2))
     enum = {"class": largest, "instances": count, "ms": median, "error": error}
-    pid = pid or provider_pid(stage.prefix)
+    pid = provider_pid(stage.prefix)
     if pid:
         # Without chunks: the one message maxMsgLen limits.
         sent, answer = bytes_sent(pid, work, cimom, enumeration_request(largest), False)
-        enum["bytes"] = sent
         enum["plain"] = answer[3] or "%d instances" % answer[2]
+        if answer[3]:  # refused whole: the chunks a chunked client gets hold the same instances
+            sent, _ = bytes_sent(pid, work, cimom, enumeration_request(largest), True)
+        enum["bytes"] = sent
         # The same instances holding only the properties the module gave a value: what is
         # the module's, the rest is the class's null properties the CIMOM fills in.
         _, chunked, _, _ = cimom.post(enumeration_request(largest))
@@ -376,7 +389,7 @@ def report(registration, scale, rows, counts, enum):
         ratio = row["all"][0] / row["one"][0] if row["one"][0] > 0 else float("nan")
         print("| %s | %s | %s | %s | %s | %s | %.1fx |" % (row["source"], row["operation"], *cells, ratio))
     for label, (without, with_class) in counts.items():
-        print("provider requests per AssociatorNames from the %s: %d without AssocClass, %d with" % (
+        print("provider requests (all provider processes) per AssociatorNames from the %s: %d without AssocClass, %d with" % (
             label, without, with_class))
     if enum.get("instances"):
         n = enum["instances"]
