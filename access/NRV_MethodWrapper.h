@@ -244,6 +244,10 @@ class NRV_MethodWrapper {
   static RM_STATUS SetNetworkSettings(const HBA_NAME& name, const RM_NETWORK_SETTINGS& settings);
   static RM_STATUS discoverARPTable(const HBA_NAME& name, std::vector<RM_ARP_ENTRY>& entries);
   static RM_STATUS discoverRoute(const HBA_NAME& name, std::vector<RM_ROUTE_ENTRY>& entries);
+  static RM_STATUS AddARPEntry(const HBA_NAME& name, const RM_ARP_ENTRY& entry);
+  static RM_STATUS DeleteARPEntry(const HBA_NAME& name, const RM_ARP_ENTRY& entry);
+  static RM_STATUS AddRouteEntry(const HBA_NAME& name, const RM_ROUTE_ENTRY& entry);
+  static RM_STATUS DeleteRouteEntry(const HBA_NAME& name, const RM_ROUTE_ENTRY& entry);
 
   // ---- Channel management, personality, profiles ----
   static constexpr RM_STATUS kNotSupported = 2;  // feature absent (FIP, PG, CM)

@@ -345,4 +345,20 @@ RM_STATUS NRV_MethodWrapper::discoverRoute(const HBA_NAME& name,
   });
 }
 
+RM_STATUS NRV_MethodWrapper::AddARPEntry(const HBA_NAME& name, const RM_ARP_ENTRY& entry) {
+  return validated(name, "AddARPEntry", [&] { return LRM_Ini_AddARPTableEntry(name, &entry); });
+}
+
+RM_STATUS NRV_MethodWrapper::DeleteARPEntry(const HBA_NAME& name, const RM_ARP_ENTRY& entry) {
+  return validated(name, "DeleteARPEntry", [&] { return LRM_Ini_DeleteARPTableEntry(name, &entry); });
+}
+
+RM_STATUS NRV_MethodWrapper::AddRouteEntry(const HBA_NAME& name, const RM_ROUTE_ENTRY& entry) {
+  return validated(name, "AddRouteEntry", [&] { return LRM_Ini_AddRouteTableEntry(name, &entry); });
+}
+
+RM_STATUS NRV_MethodWrapper::DeleteRouteEntry(const HBA_NAME& name, const RM_ROUTE_ENTRY& entry) {
+  return validated(name, "DeleteRouteEntry", [&] { return LRM_Ini_DeleteRouteTableEntry(name, &entry); });
+}
+
 }  // namespace cimple

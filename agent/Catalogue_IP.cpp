@@ -1,5 +1,7 @@
 #include "agent/Catalogue_IP.h"
 
+#include <map>
+
 #include "agent/Association_Builder.h"
 #include "agent/Catalogue_Profiles.h"
 #include "agent/Catalogue_Services.h"
@@ -38,22 +40,41 @@ bool create_gateway(Catalogue_Build& build, Instance* endpoint, const std::strin
   return true;
 }
 
-bool create_static_assignment(Catalogue_Build& build, const Function_View& fn, Instance* endpoint,
-                              Instance* assignment, const std::string& interface) NRV_REQUIRES_DATA_LOCK {
+// The staged static assignments by InstanceID (one agent per process).
+std::map<std::string, Instance_Ptr>& staged() NRV_REQUIRES_DATA_LOCK {
+  static std::map<std::string, Instance_Ptr> values;
+  return values;
+}
+
+// The six values a client may stage, from `from` into `to`.
+void copy_staged(const NRVTAVO_StaticIPAssignmentSettingData& from, NRVTAVO_StaticIPAssignmentSettingData& to) {
+  to.IPv4Address = from.IPv4Address;
+  to.SubnetMask = from.SubnetMask;
+  to.GatewayIPv4Address = from.GatewayIPv4Address;
+  to.VLANEnabled = from.VLANEnabled;
+  to.VLANID = from.VLANID;
+  to.Priority = from.Priority;
+}
+
+NRVTAVO_StaticIPAssignmentSettingData* static_assignment(const std::string& interface, const Ip_Interface& values)
+    NRV_REQUIRES_DATA_LOCK {
   auto* data = NRVTAVO_StaticIPAssignmentSettingData::create(true);
   data->InstanceID.set("Static IP AssignmentSettingData for Interface:" + interface);
   data->ElementName.set(data->InstanceID.value);
   data->AddressOrigin.set(3);
   data->ProtocolIFType.set(4096);
-  data->IPv4Address.set(fn.p.text(RM_PA_IPV4_ADDRESS));
-  data->SubnetMask.set(fn.p.text(RM_PA_SUBNET_MASK));
-  set_known(data->GatewayIPv4Address, fn.p.knownText(RM_PA_GATEWAY_ADDRESS));
-  Instance* inserted = insert_logged(build.agent, data);
-  if (inserted == nullptr) return false;
-  associate<NRVTAVO_IPProtocolEndpointIPAssignmentSettingData>(build, interface, endpoint, assignment);
-  associate<NRVTAVO_StaticIPProtocolEndpointIPAssignmentSettingData>(build, interface, endpoint, inserted);
-  associate<NRVTAVO_OrderedIPAssignmentSettingData>(build, interface, assignment, inserted);
-  return true;
+  data->IPv4Address.set(values.address);
+  data->SubnetMask.set(values.netmask);
+  if (values.gateway_known) data->GatewayIPv4Address.set(values.gateway);
+  if (values.vlan_known) {
+    data->VLANID.set(values.vlan_id);
+    data->VLANEnabled.set(values.vlan_enabled);
+    data->Priority.set(values.priority);
+  }
+  const auto found = staged().find(data->InstanceID.value.str());
+  if (found != staged().end())
+    copy_staged(*static_cast<const NRVTAVO_StaticIPAssignmentSettingData*>(found->second.get()), *data);
+  return data;
 }
 
 }  // namespace
@@ -105,16 +126,35 @@ bool create_ip_endpoint(Catalogue_Build& build, const Function_View& fn, Instanc
   associate<NRVTAVO_IPProtocolEndpointCapabilities>(build, label, endpoint, capabilities);
   if (build.ip_service)
     associate<NRVTAVO_IPConfigurationServiceAffectsElement>(build, label, endpoint, build.ip_service);
+  const std::string* gateway = fn.p.knownText(RM_PA_GATEWAY_ADDRESS);
+  Ip_Interface values{address, fn.p.text(RM_PA_SUBNET_MASK), gateway ? *gateway : std::string(), gateway != nullptr};
+  return create_ip_assignment(build, endpoint, interface, values, dhcp);
+}
+
+bool create_ip_assignment(Catalogue_Build& build, Instance* endpoint, const std::string& interface,
+                          const Ip_Interface& values, bool dhcp) {
   auto* assignment = NRVTAVO_IPAssignmentSettingData::create(true);
   assignment->InstanceID.set("IP AssignmentSettingData for Interface:" + interface);
   assignment->ElementName.set(assignment->InstanceID.value);
   assignment->AddressOrigin.set(dhcp ? 4 : 3);
   assignment->ProtocolIFType.set(4096);
-  Instance* setting = insert_logged(agent, assignment);
+  Instance* setting = insert_logged(build.agent, assignment);
   if (setting == nullptr) return false;
-  const std::string& gateway = fn.p.text(RM_PA_GATEWAY_ADDRESS);
+  const std::string& gateway = values.gateway;
   if (!gateway.empty() && gateway != "0.0.0.0" && !create_gateway(build, endpoint, interface, gateway)) return false;
-  return dhcp || create_static_assignment(build, fn, endpoint, setting, interface);
+  if (dhcp) return true;
+  Instance* inserted = insert_logged(build.agent, static_assignment(interface, values));
+  if (inserted == nullptr) return false;
+  associate<NRVTAVO_IPProtocolEndpointIPAssignmentSettingData>(build, interface, endpoint, setting);
+  associate<NRVTAVO_StaticIPProtocolEndpointIPAssignmentSettingData>(build, interface, endpoint, inserted);
+  associate<NRVTAVO_OrderedIPAssignmentSettingData>(build, interface, setting, inserted);
+  return true;
 }
+
+void stage_static_ip(ProviderAgent&, const NRVTAVO_StaticIPAssignmentSettingData& setting) {
+  staged()[setting.InstanceID.value.str()] = Instance_Ptr(clone(&setting));
+}
+
+void forget_staged_ip(ProviderAgent&, const std::string& instance_id) { staged().erase(instance_id); }
 
 }  // namespace cimple

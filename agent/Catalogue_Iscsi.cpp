@@ -5,9 +5,12 @@
 #include "access/RM_Api.h"
 #include "agent/Association_Builder.h"
 #include "agent/Catalogue_Features.h"
+#include "agent/Catalogue_IP.h"
+#include "agent/Catalogue_IP_Tables.h"
 #include "agent/Catalogue_IscsiSettings.h"
 #include "agent/Catalogue_IscsiStatistics.h"
 #include "agent/Catalogue_Profiles.h"
+#include "agent/Catalogue_RecordLogs.h"
 #include "agent/Catalogue_Services.h"
 #include "agent/Catalogue_Software.h"
 #include "agent/San_Catalogue.h"
@@ -45,18 +48,14 @@ Instance* protocol_controller(Catalogue_Build& build, const Function_View& fn, I
   return controller;
 }
 
-struct Iscsi_Address {
-  std::string address = "0.0.0.0";
-  std::string netmask;
-};
-
 std::string dotted(const RM_IP_ADDRESS& a) {
   return format_text("%u.%u.%u.%u", a.address[0], a.address[1], a.address[2], a.address[3]);
 }
 
 // The iSCSI function's own IPv4 settings (its port attributes carry none).
-Iscsi_Address iscsi_address(const Function_View& fn) {
-  Iscsi_Address out;
+Ip_Interface iscsi_address(const Function_View& fn) {
+  Ip_Interface out;
+  out.address = "0.0.0.0";
   HBA_NAME handle{};
   if (!port_handle(fn.name(), handle, "iSCSI port Id2HBAName failed", "iSCSI port str2HBAName failed")) return out;
   RM_NETWORK_SETTINGS settings{};
@@ -68,6 +67,11 @@ Iscsi_Address iscsi_address(const Function_View& fn) {
   }
   out.address = dotted(settings.ipv4Address);
   out.netmask = dotted(settings.subnetMask);
+  out.gateway = dotted(settings.gateway);
+  out.vlan_known = true;
+  out.vlan_id = settings.vlanId;
+  out.vlan_enabled = settings.vlanEnabled;
+  out.priority = settings.priority;
   return out;
 }
 
@@ -75,7 +79,7 @@ Iscsi_Address iscsi_address(const Function_View& fn) {
 Instance* network_endpoints(Catalogue_Build& build, const Function_View& fn, Instance* ethernet_port)
     NRV_REQUIRES_DATA_LOCK {
   const std::string& id = fn.name();
-  const Iscsi_Address ipv4 = iscsi_address(fn);
+  const Ip_Interface ipv4 = iscsi_address(fn);
   const std::string& address = ipv4.address;
   auto* ip = hosted<NRVTAVO_IPProtocolEndpoint>(build);
   // Documented as IPv4_<AdapterNumber>_<PortNumber>_<IPv4 Address>.
@@ -84,6 +88,12 @@ Instance* network_endpoints(Catalogue_Build& build, const Function_View& fn, Ins
   ip->IPv4Address.set(address);
   ip->Address.set(address);
   ip->SubnetMask.set(ipv4.netmask);
+  if (ipv4.vlan_known) {
+    ip->GatewayAddress.set(ipv4.gateway);
+    ip->VLANID.set(ipv4.vlan_id);
+    ip->VLANEnabled.set(ipv4.vlan_enabled);
+    ip->Priority.set(ipv4.priority);
+  }
   ip->AddressType.set(1);
   ip->ProtocolIFType.set(4096);
   ip->EnabledState.set(2);
@@ -93,6 +103,11 @@ Instance* network_endpoints(Catalogue_Build& build, const Function_View& fn, Ins
   associate<NRVTAVO_IPProtocolEndpointSAPImplementation>(build, id, ethernet_port, ip_endpoint);
   if (build.ip_service)
     associate<NRVTAVO_IPConfigurationServiceAffectsElement>(build, id, ip_endpoint, build.ip_service);
+  // The interface is named by its function, so its setting data keeps its
+  // path when a client changes the address.
+  if (ipv4.vlan_known && !create_ip_assignment(build, ip_endpoint, id, ipv4, false))
+    NRV_LOG(NRV_ERR, "CreateIPInterfaceInstances failed");
+  create_ip_tables(build, fn, ethernet_port);
   if (address.empty() || address == "0.0.0.0") {
     NRV_LOG(NRV_DBG, "ip not set skipping creating the instance for NRVTAVO_TCPProtocolEndpoint for %s", id.c_str());
     return ip_endpoint;
@@ -131,6 +146,7 @@ int build_iscsi_functions(Catalogue_Build& build, const Function_View*) {
     const auto* port = static_cast<const NRVTAVO_EthernetPort*>(ports[i]);
     if (!port->DeviceID.null) ethernet_ports.emplace(port->DeviceID.value.str(), ports[i]);
   }
+  Instance* iscsi_driver = nullptr;  // the first function's, used by the driver log
   const auto& adapters = agent.m_pData->getAdapters();
   for (size_t i = 0; i < adapters.size(); ++i) {
     const Adapter& adapter = *adapters[i];
@@ -140,10 +156,12 @@ int build_iscsi_functions(Catalogue_Build& build, const Function_View*) {
       const auto found = ethernet_ports.find(fn.name());
       if (found == ethernet_ports.end()) continue;  // its Ethernet port was refused (logged)
       Instance* ethernet_port = found->second;
-      if (Instance* driver = create_driver_identity(build, fn, Driver_Kind::kIscsi))
+      if (Instance* driver = create_driver_identity(build, fn, Driver_Kind::kIscsi)) {
         associate<NRVTAVO_EthernetPortSoftwareIdentity>(build, fn.name(), driver, ethernet_port);
-      else
+        if (iscsi_driver == nullptr) iscsi_driver = driver;
+      } else {
         NRV_LOG(NRV_ERR, "CreateISCSIDriverIdentity failed");
+      }
       associate<NRVTAVO_iSCSIPortConformsToProfile>(build, fn.name(), initiator_profile, ethernet_port);
       const Instance* controller = protocol_controller(build, fn, ethernet_port);
       const Instance* ip_endpoint = network_endpoints(build, fn, ethernet_port);
@@ -153,6 +171,7 @@ int build_iscsi_functions(Catalogue_Build& build, const Function_View*) {
         NRV_LOG(NRV_ERR, "Failed to create session statistics classes");
     }
   }
+  create_driver_log(build, Record_Log_Kind::kIscsiDriver, iscsi_driver);
   return build_iscsi_settings(build) == 0 ? 0 : 1;
 }
 

@@ -5,6 +5,7 @@
 // cleared.  Internally locked; lines are handed out only as copies.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -27,7 +28,12 @@ class DeviceLog {
   int32_t maxCount() const { return m_MaxCount; }
   void clear();
 
+  // Whether the log is switched on (its lines are read): off until switched.
+  bool enabled() const { return m_Enabled.load(std::memory_order_relaxed); }
+  void setEnabled(bool on) { m_Enabled.store(on, std::memory_order_relaxed); }
+
  private:
+  std::atomic<bool> m_Enabled{false};
   const int32_t m_MaxCount;
   mutable std::mutex m_Mutex;  // guards m_Lines
   std::vector<std::string> m_Lines;

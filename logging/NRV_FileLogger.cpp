@@ -15,9 +15,12 @@ namespace cimple {
 // Opens `path` for appending when it is, or becomes, a regular file.  A FIFO
 // would take the lines until its buffer filled and then block every logging
 // thread with the sink's lock held; a device or a directory is no trace file.
+// A link is not followed (the module runs as root: a link at the trace path
+// must not lead its lines into a system file), and a new file is the owner's
+// alone.
 NRV_FileLogger::File NRV_FileLogger::openTraceFile(const char* path, bool truncate) {
-  const int flags = O_RDWR | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC | (truncate ? O_TRUNC : 0);
-  const int fd = ::open(path, flags, 0644);
+  const int flags = O_RDWR | O_CREAT | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | (truncate ? O_TRUNC : 0);
+  const int fd = ::open(path, flags, 0600);
   if (fd < 0) return nullptr;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, O_RDWR | O_APPEND) != 0) {

@@ -216,7 +216,7 @@ std::vector<uint8_t> port_attribute_blob(const Card& card, const Function& fn) {
     w.text(RM_PA_GATEWAY_ADDRESS, fn.ip.gateway);
     w.u32(RM_PA_VNIC_ENABLED_STATE, 0);
     w.text(RM_PA_VNIC_NAME, "");
-    w.u32(RM_PA_VNIC_OUTER_VLAN_ID, fn.ip.vlan);
+    w.u32(RM_PA_VNIC_OUTER_VLAN_ID, fn.ip.vlan_enabled ? fn.ip.vlan : 0);
     w.text(RM_PA_VNIC_MIN_BANDWIDTH, "0");
     w.text(RM_PA_VNIC_MAX_BANDWIDTH, "100");
     w.u32(RM_PA_SRIOV_STATE, 0);

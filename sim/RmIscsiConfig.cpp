@@ -36,7 +36,8 @@ RM_STATUS handle_Ini_GetNetworkProperties(HBA_NAME a1, void* buffer, HBA_UINT32*
     rec.subnetMask = ip_record(fn.ip.netmask, 0);
     rec.gateway = ip_record(fn.ip.gateway, 0);
     rec.vlanId = static_cast<HBA_UINT8>(fn.ip.vlan);
-    rec.vlanEnabled = fn.ip.vlan != 0 ? 1 : 0;
+    rec.vlanEnabled = fn.ip.vlan_enabled ? 1 : 0;
+    rec.priority = fn.ip.priority;
     return deliver_bytes(&rec, sizeof rec, buffer, size);
   });
 }
@@ -52,7 +53,9 @@ RM_STATUS handle_Ini_SetNetworkProperties(HBA_NAME a1, const RM_NETWORK_SETTINGS
     fn.ip.address = addr;
     fn.ip.netmask = mask;
     fn.ip.gateway = ip_text(rec->gateway);
-    fn.ip.vlan = rec->vlanEnabled ? rec->vlanId : 0;
+    fn.ip.vlan = rec->vlanId;
+    fn.ip.vlan_enabled = rec->vlanEnabled != 0;
+    fn.ip.priority = rec->priority;
     fn.ip.dhcp = false;
     return RM_STATUS_SUCCESS;
   });

@@ -254,6 +254,7 @@ IpConfig read_ip(const Node& n) {
   ip.ipv6_gateway = n.str("ipv6_gateway");
   ip.dhcp = n.boolean("dhcp", false);
   ip.vlan = n.u16("vlan", 0);
+  ip.vlan_enabled = ip.vlan != 0;
   return ip;
 }
 

@@ -136,7 +136,9 @@ struct IscsiInitiator {
 struct IpConfig {
   std::string address, netmask, gateway, ipv6_gateway;
   bool dhcp = false;
-  uint16_t vlan = 0;
+  uint16_t vlan = 0;          // the VLAN id, in use while vlan_enabled
+  bool vlan_enabled = false;
+  uint8_t priority = 0;       // the VLAN priority (0..7)
 
   bool operator==(const IpConfig&) const = default;
 };

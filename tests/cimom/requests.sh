@@ -158,9 +158,33 @@ send_requests() {
   ask mi-fip-data mi "$fip" FCMap=0x0EFC01 CinVlanID=12
   ask gi-fip-data gi "$fip"
 
+  # The provider log's level and mode changed and read back.
+  local provider_log
+  provider_log=$(nrv_cim ein root/norvane:NRVTAVO_RecordLog | grep 'ProviderLog' || true)
+  [ -n "$provider_log" ] || { say "no provider record log"; return 1; }
+  ask_method cm-set-log-params "$provider_log" SetLogParams LogLevel:uint16=3 LogMode:uint16=1
+  ask_method cm-set-log-params-refused "$provider_log" SetLogParams LogLevel:uint16=3 LogMode:uint16=2 \
+      TracePath=/etc/passwd
+  # A static address staged on the first iSCSI port and applied inside the CIMOM alone (staged
+  # values live in the process that staged them: nrv-cim's end with its request); the endpoint
+  # is compared after the restart below, when both read it from the adapter.
+  local ip_service iscsi_ip
+  local static_ip='root/norvane:NRVTAVO_StaticIPAssignmentSettingData.InstanceID="Static IP AssignmentSettingData for Interface:0090FA5C2E110000"'
+  local ip_setting='root/norvane:NRVTAVO_IPAssignmentSettingData.InstanceID="IP AssignmentSettingData for Interface:0090FA5C2E110000"'
+  ip_service=$(first_path NRVTAVO_IPConfigurationService)
+  iscsi_ip=$(nrv_cim ein root/norvane:NRVTAVO_IPProtocolEndpoint | grep '_10.20.40.21"' || true)
+  [ -n "$ip_service" ] && [ -n "$iscsi_ip" ] || { say "no IP configuration service or iSCSI endpoint"; return 1; }
+  cimom_request cimom-mi-static-ip mi "$static_ip" IPv4Address=10.20.40.77 Priority=5
+  timeout 90 python3 "$top/tests/cimom/cim_method.py" "$url" "$ip_service" ApplySettingToIPProtocolEndpoint \
+      "Configuration:ref=$ip_setting" "Endpoint:ref=$iscsi_ip" > "$out/cimom-apply-static-ip.cimom" 2>&1
+  grep -q 'ReturnValue = 0;' "$out/cimom-apply-static-ip.cimom" ||
+    { cat "$out/cimom-apply-static-ip.cimom" "$out/cimom-mi-static-ip.cimom"*; say "the static address was not applied"; return 1; }
+
   # the setting survives a restart of the CIMOM (nrv-cim: the next process)
   restart_cimom
   ask gi-after-restart gi "$timeout_setting"
+  ask gi-log-after-restart gi "$provider_log"
+  ask ei-ip-after-restart ei root/norvane:NRVTAVO_IPProtocolEndpoint
 
   # Over the hostile site (control characters, NUL, invalid UTF-8 and characters cut by
   # fixed-width fields in every external text) every class reads through the CIMOM as it
