@@ -65,7 +65,7 @@ NRVTAVO_StaticIPAssignmentSettingData* static_assignment(const std::string& inte
   data->ProtocolIFType.set(4096);
   data->IPv4Address.set(values.address);
   data->SubnetMask.set(values.netmask);
-  if (values.gateway_known) data->GatewayIPv4Address.set(values.gateway);
+  if (!values.gateway.empty()) data->GatewayIPv4Address.set(values.gateway);
   if (values.vlan_known) {
     data->VLANID.set(values.vlan_id);
     data->VLANEnabled.set(values.vlan_enabled);
@@ -127,7 +127,7 @@ bool create_ip_endpoint(Catalogue_Build& build, const Function_View& fn, Instanc
   if (build.ip_service)
     associate<NRVTAVO_IPConfigurationServiceAffectsElement>(build, label, endpoint, build.ip_service);
   const std::string* gateway = fn.p.knownText(RM_PA_GATEWAY_ADDRESS);
-  Ip_Interface values{address, fn.p.text(RM_PA_SUBNET_MASK), gateway ? *gateway : std::string(), gateway != nullptr};
+  Ip_Interface values{address, fn.p.text(RM_PA_SUBNET_MASK), gateway ? *gateway : std::string()};
   return create_ip_assignment(build, endpoint, interface, values, dhcp);
 }
 

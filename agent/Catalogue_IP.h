@@ -24,8 +24,7 @@ bool create_ip_endpoint(Catalogue_Build& build, const Function_View& function, I
 
 // What the adapter says of an IPv4 interface.
 struct Ip_Interface {
-  std::string address, netmask, gateway;  // dotted
-  bool gateway_known = true;              // the gateway was read
+  std::string address, netmask, gateway;  // dotted; empty when not read
   bool vlan_known = false;                // the VLAN values below were read
   uint32 vlan_id = 0, vlan_enabled = 0, priority = 0;
 };

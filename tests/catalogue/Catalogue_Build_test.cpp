@@ -60,8 +60,12 @@ class CatalogueBuild : public AgentTest {
   std::unique_ptr<ProviderSlot> wwn = make_slot<Catalogue_Provider<NRVTAVO_FCWWNService>, NRVTAVO_FCWWNService>();
 };
 
+// The provider's and the library's logs, and the NIC and FC driver logs (the
+// iSCSI driver's is the iSCSI catalogue's, which these builds leave out).
+constexpr size_t kLogs = 4;
+
 TEST_F(CatalogueBuild, TheSampleSiteBuildsToTheEnd) {
-  EXPECT_EQ(build_with(real_data), 2u);
+  EXPECT_EQ(build_with(real_data), kLogs);
   EXPECT_EQ(s_Result, 0);
   EXPECT_EQ(count(*chips), 2u);
   EXPECT_EQ(count(*wwn), 1u);
@@ -82,7 +86,7 @@ TEST_F(CatalogueBuild, AMissingDataSetEndsTheBuildAtTheFCoEStepKeepingWhatWasBui
 
 TEST_F(CatalogueBuild, AFailingISCSICatalogueEndsTheBuildAfterEverythingElse) {
   set_feature_builder(Feature::kIscsiCatalogue, failing_feature);
-  EXPECT_EQ(build_with(real_data), 2u);
+  EXPECT_EQ(build_with(real_data), kLogs);
   set_feature_builder(Feature::kIscsiCatalogue, nullptr);
   EXPECT_EQ(s_Result, 32769);
   EXPECT_TRUE(capture.contains("iSCSI discovery failed"));

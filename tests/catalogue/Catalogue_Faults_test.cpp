@@ -66,7 +66,7 @@ const Fault_Case kFaults[] = {
     {"port_attributes", R"({"function": "LRM_GetPortAttributes", "status": 5})", "NRVTAVO_IPProtocolEndpoint", 2,
      "NRVTAVO_FCPortStatistics", 2},
     {"beacon", R"({"function": "RM_DiagBeaconState", "status": 5})", "NRVTAVO_EthernetPort", 8, "NRVTAVO_RecordLog",
-     2},
+     5},
     {"versions", R"({"function": "RM_GetVersion", "status": 5})", "NRVTAVO_SoftwareIdentity", 6,
      "NRVTAVO_FCPortStatistics", 2},
 };

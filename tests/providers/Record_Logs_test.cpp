@@ -135,12 +135,13 @@ TEST_F(Record_Logs, ADriverLogReadsTheSystemLogAnewWhenSwitchedOn) {
   EXPECT_EQ(text(log(kNicLog), "EnabledState"), "3");
   EXPECT_EQ(count("NRVTAVO_NICDriverLogEntry"), 0u);
   EXPECT_EQ(returned(call(nic, "RequestStateChange", {{"RequestedState", u16(7)}})), 32968);
-  // Twice on: the holder is filled anew, never added to past its 200 lines.
-  for (int pass = 0; pass < 2; ++pass) {
+  // Twice on, a line newer between: the full holder is filled anew with the newest lines.
+  for (int last : {249, 250}) {
+    if (last == 250) std::ofstream(sysroot() + "/var/log/messages", std::ios::app) << "Dec  7 10:00:00 srv kernel: nvnic: line 250\n";
     ASSERT_EQ(returned(call(nic, "RequestStateChange", {{"RequestedState", u16(2)}})), 0);
     const std::vector<HostInstance> lines = all("NRVTAVO_NICDriverLogEntry");
     ASSERT_EQ(lines.size(), 200u);
-    EXPECT_EQ(text(lines[0], "RecordData"), "Dec  7 10:00:00 srv kernel: nvnic: line 249");
+    EXPECT_EQ(text(lines[0], "RecordData"), "Dec  7 10:00:00 srv kernel: nvnic: line " + std::to_string(last));
   }
   EXPECT_EQ(text(log(kNicLog), "EnabledState"), "2");
   EXPECT_EQ(count("NRVTAVO_NICDriverRecordLogManagesRecord"), 200u);
