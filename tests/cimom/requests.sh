@@ -167,14 +167,15 @@ send_requests() {
       TracePath=/etc/passwd
   # A static address staged on the first iSCSI port and applied inside the CIMOM alone (staged
   # values live in the process that staged them: nrv-cim's end with its request); the endpoint
-  # is compared after the restart below, when both read it from the adapter.
+  # and the log's settings are read back through the CIMOM after the restart below.
   local ip_service iscsi_ip
   local static_ip='root/norvane:NRVTAVO_StaticIPAssignmentSettingData.InstanceID="Static IP AssignmentSettingData for Interface:0090FA5C2E110000"'
   local ip_setting='root/norvane:NRVTAVO_IPAssignmentSettingData.InstanceID="IP AssignmentSettingData for Interface:0090FA5C2E110000"'
   ip_service=$(first_path NRVTAVO_IPConfigurationService)
   iscsi_ip=$(nrv_cim ein root/norvane:NRVTAVO_IPProtocolEndpoint | grep '_10.20.40.21"' || true)
   [ -n "$ip_service" ] && [ -n "$iscsi_ip" ] || { say "no IP configuration service or iSCSI endpoint"; return 1; }
-  cimom_request cimom-mi-static-ip mi "$static_ip" IPv4Address=10.20.40.77 Priority=5
+  cimom_request cimom-mi-static-ip mi "$static_ip" IPv4Address=10.20.40.77
+  cimom_request cimom-mi-static-priority mi "$static_ip" Priority=5
   timeout 90 python3 "$top/tests/cimom/cim_method.py" "$url" "$ip_service" ApplySettingToIPProtocolEndpoint \
       "Configuration:ref=$ip_setting" "Endpoint:ref=$iscsi_ip" > "$out/cimom-apply-static-ip.cimom" 2>&1
   grep -q 'ReturnValue = 0;' "$out/cimom-apply-static-ip.cimom" ||
@@ -183,8 +184,13 @@ send_requests() {
   # the setting survives a restart of the CIMOM (nrv-cim: the next process)
   restart_cimom
   ask gi-after-restart gi "$timeout_setting"
-  ask gi-log-after-restart gi "$provider_log"
-  ask ei-ip-after-restart ei root/norvane:NRVTAVO_IPProtocolEndpoint
+  cimom_request cimom-log-after-restart gi "$provider_log"
+  cimom_request cimom-ip-after-restart ei root/norvane:NRVTAVO_IPProtocolEndpoint
+  grep -Eq 'LogLevel ?= ?3' "$out/cimom-log-after-restart.cimom" &&
+    grep -Eq 'LogMode ?= ?1' "$out/cimom-log-after-restart.cimom" &&
+    grep -Eq 'IPv4Address ?= ?"?10.20.40.77' "$out/cimom-ip-after-restart.cimom" &&
+    grep -Eq 'Priority ?= ?5' "$out/cimom-ip-after-restart.cimom" ||
+    { cat "$out"/cimom-*-after-restart.cimom*; say "the log's settings or the static address were lost"; return 1; }
 
   # Over the hostile site (control characters, NUL, invalid UTF-8 and characters cut by
   # fixed-width fields in every external text) every class reads through the CIMOM as it
