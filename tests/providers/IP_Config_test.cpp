@@ -29,17 +29,6 @@ class IP_Config : public Service_Test {
   HostInstance endpoint(const std::string& address) {
     return instance_where("NRVTAVO_IPProtocolEndpoint", "IPv4Address", address);
   }
-  Result modify(const PathData& target, const NamedData& values) {
-    HostInstance changed;
-    changed.path = target;
-    changed.properties = target.keys;
-    std::vector<std::string> names;
-    for (const auto& [name, value] : values) {
-      names.push_back(name);
-      changed.properties.emplace_back(name, value);
-    }
-    return host_->modifyInstance(changed, names);
-  }
   Result apply(const std::string& address) {
     const PathData configuration = instance_where("NRVTAVO_IPAssignmentSettingData", "InstanceID",
                                                   std::string("IP AssignmentSettingData for Interface:") + kIscsiPort)
