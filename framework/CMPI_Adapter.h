@@ -152,8 +152,7 @@ class CMPI_Call {
   std::optional<CMPI_Thread_Context> thread_context_;
 };
 
-// A call's wait outside the provider: an up-call to the CIMOM, or a slow
-// operation on the adapter (a flash, a dump, a diagnostic run).  While it
+// A call's wait outside the provider: an up-call to the CIMOM.  While it
 // lasts, this thread's innermost call frame gives up its adapter mutex, so
 // neither another call of the provider nor the CIMOM's factory or cleanup
 // work (which take record locks) waits on it.  Without a frame (a started

@@ -283,12 +283,9 @@ std::span<const Method_Entry<Provider>> Provider::methods() {
 int Provider::InstallFromURI(const Instance* self, Instance* call) {
   auto& c = *static_cast<Uri_Call*>(call);
   const Request_Check request = uri_request(c);
-  // Fetched before anything is locked, its port included: the network takes its time.
+  // Fetched before the catalogue or the port is locked: the network takes its time.
   Firmware_File file;
-  if (request.refusal == kMethodDone) {
-    const Call_Wait_Window window;
-    file = firmware_from_uri(c.URI.value.str(), Firmware_Limits::configured());
-  }
+  if (request.refusal == kMethodDone) file = firmware_from_uri(c.URI.value.str(), Firmware_Limits::configured());
   return serve_port_operation<Flash_Plan>(
       c, kFlash,
       [&](const Service_Lock& lock, Flash_Plan& plan) {
@@ -306,7 +303,6 @@ int Provider::InstallFromByteStream(const Instance* self, Instance* call) {
   const Request_Check request = stream_request(c);
   Firmware_File file;
   if (request.refusal == kMethodDone) {
-    const Call_Wait_Window window;
     const size_t size = c.Image.is_null() ? 0 : c.Image.value.size();
     file = firmware_from_bytes(c.Image.value.data(), size, Firmware_Limits::configured());
   }

@@ -6,7 +6,7 @@
 // refused.
 //
 // Every image is first copied into a private file (Firmware_Source) before
-// anything is locked, so nothing waits for a download or a copy; the
+// the catalogue or the port is locked, so no reader waits for a download; the
 // request's own fields are checked first and a refused request fetches
 // nothing.  The flash is a port operation (Port_Operation_Method.h): checked
 // under the prologue, flashed holding only its port, and then the port's

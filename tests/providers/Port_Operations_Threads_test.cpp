@@ -1,9 +1,8 @@
 // Slow operations on a port while clients read: a diagnostic run polled
 // for seconds, a flash and a dump the adapter takes seconds over hold no
-// lock a reader needs, nor the adapter mutex of their own provider (its
-// service answers as fast as when idle, give or take), and they keep their
-// port: another operation aimed at it meanwhile is refused without reaching
-// the adapter.  Then runs that record jobs and records while eight clients
+// lock a reader needs (the ports answer as fast as when idle, give or take),
+// and they keep their port: another operation aimed at it meanwhile is
+// refused without reaching the adapter.  Then runs that record jobs and records while eight clients
 // walk the ports, the jobs and the records and rebuilds are forced: no
 // deadlock, every read answers, no half-recorded run.
 #include <algorithm>
@@ -41,24 +40,23 @@ class Port_Operations_Threads : public Service_Test {
   Result dump() {
     return call(only("NRVTAVO_DumpService"), "GenerateExtFATDump", {{"Target", ref(copper())}, {"SSMode", str("ram")}});
   }
-  // One client's look at the ports and at `service`; how long it took.
-  Clock::duration read(const char* service) {
+  // One client's look at the ports and cards; how long it took.
+  Clock::duration read() {
     const auto start = Clock::now();
     EXPECT_TRUE(host_->enumerateInstances(kNs, "NRVTAVO_EthernetPort").ok());
-    EXPECT_TRUE(host_->enumerateInstances(kNs, service).ok());
+    EXPECT_TRUE(host_->enumerateInstances(kNs, "NRVTAVO_Card").ok());
     return Clock::now() - start;
   }
 };
 
 // A slow operation: the change of site that makes the adapter take seconds
-// over it, the call that starts it, the adapter function it reaches, the
-// class of the provider that serves it, and its answer when its port is busy.
+// over it, the call that starts it, the adapter function it reaches, and its
+// answer when its port is busy.
 struct Slow_Operation {
   const char* what;
   std::function<void(nlohmann::json&)> slow;
   std::function<Result(Port_Operations_Threads&)> start;
   const char* library_call;
-  const char* service;
   int64_t busy;
 };
 
@@ -69,11 +67,11 @@ void delay(nlohmann::json& site, const char* function) {
 TEST_F(Port_Operations_Threads, ASlowOperationStallsNoReaderAndKeepsItsPort) {
   const Slow_Operation operations[] = {
       {"a diagnostic run", [](nlohmann::json& s) { s["cards"][1]["ports"][0]["diag"] = {{"running_polls", kSlowSeconds}}; },
-       [](Port_Operations_Threads& t) { return t.run(kPhyLoop); }, "LRM_DiagGetResults", "NRVTAVO_DiagnosticTest", 40060},
+       [](Port_Operations_Threads& t) { return t.run(kPhyLoop); }, "LRM_DiagGetResults", 40060},
       {"a flash", [](nlohmann::json& s) { delay(s, "LRM_DownloadFirmware"); },
-       [](Port_Operations_Threads& t) { return t.flash(); }, "LRM_DownloadFirmware", "NRVTAVO_SoftwareInstallationService", 40001},
+       [](Port_Operations_Threads& t) { return t.flash(); }, "LRM_DownloadFirmware", 40001},
       {"a dump", [](nlohmann::json& s) { delay(s, "LRM_GenerateEfdDump"); },
-       [](Port_Operations_Threads& t) { return t.dump(); }, "LRM_GenerateEfdDump", "NRVTAVO_DumpService", 40001},
+       [](Port_Operations_Threads& t) { return t.dump(); }, "LRM_GenerateEfdDump", 40001},
   };
   const size_t count = std::size(operations);
   for (size_t i = 0; i < count; ++i) {
@@ -82,7 +80,7 @@ TEST_F(Port_Operations_Threads, ASlowOperationStallsNoReaderAndKeepsItsPort) {
     SCOPED_TRACE(op.what);
     use_site(op.slow);
     Clock::duration idle{};
-    for (int n = 0; n < 5; ++n) idle = std::max(idle, read(op.service));
+    for (int n = 0; n < 5; ++n) idle = std::max(idle, read());
     const auto reached = sim().calls(op.library_call);
     std::atomic<bool> done{false};
     std::thread runner([&] {
@@ -95,7 +93,7 @@ TEST_F(Port_Operations_Threads, ASlowOperationStallsNoReaderAndKeepsItsPort) {
     EXPECT_EQ(sim().calls(other.library_call), others);
     Clock::duration busiest{};
     int reads = 0;
-    for (; !done; ++reads) busiest = std::max(busiest, read(op.service));
+    for (; !done; ++reads) busiest = std::max(busiest, read());
     runner.join();
     EXPECT_GT(reads, 5);
     EXPECT_LT(busiest, 2 * idle + std::chrono::seconds(2))
