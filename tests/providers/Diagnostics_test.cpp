@@ -165,7 +165,7 @@ TEST_F(Diagnostics, RunDiagnosticServiceReturnValues) {
   PathData stranger = port(kCopperPort);
   setNamed(stranger.keys, "DeviceID", str("0090FA71B40F0000"));
   PathData not_a_test = test_path(kBeacon);
-  setNamed(not_a_test.keys, "Name", str("NRVTAVO: Coffee Test"));
+  setNamed(not_a_test.keys, "Name", str("DumpDiagnostic"));  // not offered: no test to run
   const Case cases[] = {
       {"a path that is no test", [&] { return call(not_a_test, "RunDiagnosticService", {{"ManagedElement", ref(port(kCopperPort))}}); }, 5, "DiagBeacon"},
       {"no element", [&] { return call(beacon, "RunDiagnosticService", {}); }, 5, "DiagBeacon"},

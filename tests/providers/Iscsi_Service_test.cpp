@@ -200,6 +200,8 @@ TEST_F(Iscsi_Service, TargetsSessionsAndPortalsReadBack) {
                                    {"TargetIPAddress", str(kPortal)}, {"TargetTCPPort", u16(3260)}}),
             0);
   EXPECT_TRUE(has("NRVTAVO_iSCSISession", "EndPointName", kTarget));
+  // The port's statistics count the login (three sessions opened before).
+  EXPECT_EQ(text(instance_where("NRVTAVO_ISCSILoginStatistics", "Description", "10.20.40.21"), "SuccessfulLogins"), "4");
   restart();
   EXPECT_TRUE(has("NRVTAVO_iSCSISession", "EndPointName", kTarget));
 

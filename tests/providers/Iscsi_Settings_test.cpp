@@ -2,6 +2,12 @@
 // write's answers with the library calls a refusal must not make, every
 // change read back at once and after a restart, secrets shown only as set,
 // and the statistics of each iSCSI endpoint tied to its own controller.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "tests/providers/Service_Test_Support.h"
@@ -77,6 +83,17 @@ TEST_F(Iscsi_Settings, BootFlagAndInitiatorPropertiesReadBackWithoutSecrets) {
 
   const PathData props =
       by_id("NRVTAVO_ISCSIInitiatorPropertiesData", std::string("NRV:iSCSI Initiator Properties :") + kPort0);
+  // Every message of the writes below goes to a trace file, which must never show a secret.
+  const std::string trace = "/opt/kelvar/platform/log/iscsi-settings.log", sysroot = std::getenv("NRV_SYSROOT");
+  std::filesystem::create_directories(sysroot + "/opt/kelvar/platform/log");
+  auto log_at = [&](uint64_t level, uint64_t mode, const std::string& path) {
+    for (const HostInstance& log : all("NRVTAVO_RecordLog"))
+      if (text(log, "InstanceID").rfind("NRVTAVO:ProviderLog:", 0) == 0) {
+        const NamedData params = {{"LogLevel", u16(level)}, {"LogMode", u16(mode)}, {"TracePath", str(path)}};
+        EXPECT_EQ(returned(call(log.path, "SetLogParams", params)), 0);
+      }
+  };
+  log_at(5, 4, trace);
   const NamedData chap = {{"AuthMethod", str("one-way chap")}, {"TargetCHAPName", str("tgt")}};
   const Write writes[] = {
       {"no AuthMethod", {{"InitiatorAlias", str("a")}}, CMPI_RC_ERR_FAILED},
@@ -97,6 +114,12 @@ TEST_F(Iscsi_Settings, BootFlagAndInitiatorPropertiesReadBackWithoutSecrets) {
     EXPECT_EQ(sim().calls("LRM_iSCSI_SetInitiatorProperties") > before, w.rc == CMPI_RC_OK);
   }
   EXPECT_EQ(sim().at("/cards/0/functions/2/initiator/auth/target_secret"), "\"secret-twelve\"");
+  log_at(3, 1, "");
+  std::stringstream logged;
+  logged << std::ifstream(sysroot + trace).rdbuf();
+  EXPECT_NE(logged.str().find("ISCSIInitiatorPropertiesData"), std::string::npos);
+  EXPECT_EQ(logged.str().find("secret-twelve"), std::string::npos);
+  EXPECT_EQ(logged.str().find(std::string(17, 's')), std::string::npos);
   for (const HostInstance& link : host_->references(props).instances) EXPECT_EQ(text(link, "IsPending"), "2");
   for (int pass = 0; pass < 2; ++pass, restart()) {
     EXPECT_EQ(read(boot, "Value"), "1");
@@ -114,10 +137,12 @@ TEST_F(Iscsi_Settings, IsnsServersAreAddedReplacedAndRemoved) {
   HostInstance server;
   server.path = by_id("NRVTAVO_ISCSIISNSServerData", "x");
   server.properties = {{"IPAddress", str("10.20.41.5")}, {"TCPPort", u32(3205)}, {"InitPortMACAddress", str(kPort1)}};
-  for (const char* bad : {"10.20.41", "isns.example"}) {
+  const std::pair<const char*, Datum> refusals[] = {{"IPAddress", str("10.20.41")}, {"IPAddress", str("isns.example")},
+                                                    {"TCPPort", u32(0)}, {"TCPPort", u32(65536)}};
+  for (const auto& [name, bad] : refusals) {
     HostInstance refused = server;
-    setNamed(refused.properties, "IPAddress", str(bad));
-    EXPECT_EQ(host_->createInstance(refused).rc, CMPI_RC_ERR_INVALID_PARAMETER) << bad;
+    setNamed(refused.properties, name, bad);
+    EXPECT_EQ(host_->createInstance(refused).rc, CMPI_RC_ERR_INVALID_PARAMETER) << name << " " << bad.text;
   }
   EXPECT_EQ(sim().calls("LRM_iSCSI_AddiSNSServer"), 0u);
   ASSERT_EQ(host_->createInstance(server).rc, CMPI_RC_OK);
@@ -132,28 +157,48 @@ TEST_F(Iscsi_Settings, IsnsServersAreAddedReplacedAndRemoved) {
   // A new server replaces the old one: the port keeps its iSNS data.
   EXPECT_EQ(modify(by_id("NRVTAVO_ISCSIiSNSData", isns0), {{"TCPPort", u32(0)}}).rc, CMPI_RC_ERR_INVALID_PARAMETER);
   EXPECT_EQ(modify(by_id("NRVTAVO_ISCSIiSNSData", isns0), {{"IPAddress", str("10.20.40.6")}}).rc, CMPI_RC_OK);
-  restart();
-  EXPECT_EQ(read(by_id("NRVTAVO_ISCSIiSNSData", isns0), "IPAddress"), "10.20.40.6");
-  EXPECT_EQ(all("NRVTAVO_ISCSIISNSServerData").size(), 1u);
+  for (int pass = 0; pass < 2; ++pass, restart()) {
+    EXPECT_EQ(read(by_id("NRVTAVO_ISCSIiSNSData", isns0), "IPAddress"), "10.20.40.6");
+    EXPECT_EQ(all("NRVTAVO_ISCSIISNSServerData").size(), 1u);
+  }
 }
 
+// Over the sample site, then over a generated one of two cards with two
+// iSCSI ports each (addresses 10.<100 + card>.<port>.21, two open sessions a port).
 TEST_F(Iscsi_Settings, EachEndpointsStatisticsBelongToItsOwnController) {
-  const auto stats = all("NRVTAVO_ISCSILoginStatistics");
-  ASSERT_EQ(stats.size(), 2u);
-  for (const HostInstance& s : stats) {
-    const std::string address = text(s, "Description");
-    const bool first = address == "10.20.40.21";
-    SCOPED_TRACE(address);
-    // Port 0: three sessions opened, all open; port 1: one, closed.
-    EXPECT_EQ(text(s, "SuccessfulLogins"), first ? "3" : "1");
-    EXPECT_EQ(text(s, "SessionFailureCount"), first ? "0" : "1");
-    AssocFilter owner;
-    owner.assocClass = "NRVTAVO_ISCSILoginStatisticalData";
-    const Result controllers = host_->associators(s.path, owner);
-    ASSERT_EQ(controllers.instances.size(), 1u);
-    EXPECT_EQ(text(controllers.instances.front(), "DeviceID"), first ? kPort0 : kPort1);
+  struct Expected {
+    std::string logins, failures, controller;
+  };
+  std::map<std::string, Expected> endpoints = {{"10.20.40.21", {"3", "0", kPort0}}, {"10.20.41.21", {"1", "1", kPort1}}};
+  for (int site = 0; site < 2; ++site) {
+    const auto stats = all("NRVTAVO_ISCSILoginStatistics");
+    EXPECT_EQ(stats.size(), endpoints.size());
+    EXPECT_EQ(all("NRVTAVO_ISCSISessionFailures").size(), endpoints.size());
+    for (const HostInstance& s : stats) {
+      SCOPED_TRACE(text(s, "Description"));
+      const Expected& e = endpoints.at(text(s, "Description"));
+      EXPECT_EQ(text(s, "SuccessfulLogins"), e.logins);
+      EXPECT_EQ(text(s, "SessionFailureCount"), e.failures);
+      AssocFilter owner;
+      owner.assocClass = "NRVTAVO_ISCSILoginStatisticalData";
+      const Result controllers = host_->associators(s.path, owner);
+      ASSERT_EQ(controllers.instances.size(), 1u);
+      EXPECT_EQ(text(controllers.instances.front(), "DeviceID"), e.controller);
+    }
+    if (site == 1) break;
+    const std::string generated = std::string(std::getenv("NRV_SYSROOT")) + "/generated-site.json";
+    const std::string command = "python3 " NRV_SOURCE_DIR "/tools/gen_site.py --cards 2 --ports 2 --targets 2 --luns 1";
+    ASSERT_EQ(std::system((command + " -o " + generated).c_str()), 0);
+    use_site([&](nlohmann::json& s) { s = nlohmann::json::parse(std::ifstream(generated)); });
+    endpoints.clear();
+    for (int card = 0; card < 2; ++card)
+      for (int port = 0; port < 2; ++port) {
+        char address[32], controller[20];
+        std::snprintf(address, sizeof address, "10.%d.%d.21", 100 + card, port);
+        std::snprintf(controller, sizeof controller, "0090FB10%04X0000", card << 6 | port);
+        endpoints[address] = {"2", "0", controller};
+      }
   }
-  EXPECT_EQ(all("NRVTAVO_ISCSISessionFailures").size(), 2u);
 }
 
 }  // namespace
