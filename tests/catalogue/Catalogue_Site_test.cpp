@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -324,6 +325,9 @@ TEST_F(CatalogueSite, TheFeatureDataIsReachedFromTheDevicesItDescribes) {
       {"NRVTAVO_Chip", "NRVTAVO_DumpService", "NRVTAVO_DumpServiceAffectsElement"},
       {"NRVTAVO_Chip", "NRVTAVO_ExtFATDumpData", "NRVTAVO_ElementExtFATDumpData"},
       {"NRVTAVO_Chip", "NRVTAVO_ExtFATDumpAdvancedData", "NRVTAVO_ElementExtFATDumpAdvancedData"},
+      {"NRVTAVO_EthernetPort", "NRVTAVO_iSCSIProtocolEndpoint", "NRVTAVO_SAPAvailableForEthernetPort"},
+      {"NRVTAVO_EthernetPort", "NRVTAVO_iSCSIProtocolEndpoint", "NRVTAVO_iSCSIProtocolEndpointSAPImplementation"},
+      {"NRVTAVO_TCPProtocolEndpoint", "NRVTAVO_iSCSIProtocolEndpoint", "NRVTAVO_iSCSIBindsToTCP"},
   };
   for (const Walk& walk : kWalks) {
     AssocFilter far;
@@ -378,7 +382,11 @@ TEST_F(CatalogueSite, PortsCarryTheirIdentitiesAndVNICPairs) {
     for (const Datum& d : descriptions->array()->elements) names.push_back(d.text);
     ASSERT_GE(names.size(), 3u) << formatPath(port.path);
     EXPECT_EQ(names[1], "SerialNumber:PhysicalPortNumber");
-    if (names.size() == 3) continue;  // iSCSI functions come after the vNIC pass
+    if (names.size() == 3) {  // iSCSI functions come after the vNIC pass; found by their Name
+      const Datum* name = findNamed(port.properties, "Name");
+      EXPECT_TRUE(name != nullptr && name->text == "iscsi") << formatPath(port.path);
+      continue;
+    }
     // Both cards run channel management (modes 1 and 2): a virtual port number too.
     ASSERT_EQ(names.size(), 6u) << formatPath(port.path);
     EXPECT_EQ(names[3], "vNIC");
@@ -387,6 +395,10 @@ TEST_F(CatalogueSite, PortsCarryTheirIdentitiesAndVNICPairs) {
     ++with_channel;
   }
   EXPECT_EQ(with_channel, 6u);
+  // The iSCSI endpoints are named by physical port, as the NIC endpoints are.
+  std::set<std::string> endpoints;
+  for (const HostInstance& ip : all("NRVTAVO_IPProtocolEndpoint")) endpoints.insert(findNamed(ip.properties, "Name")->text);
+  EXPECT_EQ(endpoints.count("IPv4_2_0_10.20.40.21") + endpoints.count("IPv4_3_1_10.20.41.21"), 2u);
 }
 
 // With the platform's instrumentation answering in root/kvlhost the host and
