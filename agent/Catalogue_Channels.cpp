@@ -10,6 +10,7 @@
 #include "agent/Association_Builder.h"
 #include "agent/Catalogue_Features.h"
 #include "agent/Catalogue_Services.h"
+#include "agent/Kept_Status.h"
 #include "agent/ProviderAgent.h"
 #include "schema/Classes.h"
 
@@ -239,6 +240,7 @@ int create_down_ports(Catalogue_Build& build, const Function_View*) {
     port->CreationClassName.set("NRVTAVO_DownEthernetPort");
     port->IdentifyingDescriptions.set(Array<String>{"SerialNumber", "ModelNumber"});
     port->OtherIdentifyingInfo.set(Array<String>{String(entry.serial), String(entry.model)});
+    show_remembered_status(port->CoreDumpStatus, Kept_Status::kCoreDump, device_id);
     NRV_LOG(NRV_DBG, "Created DownEthernetPort. Buffer: %s", device_id.c_str());
     if (insert_instance(build.agent, port, "Insert Failed : m_NRVTAVO_DownEthernetPort_map") == nullptr)
       NRV_LOG(NRV_DBG, "Failed to create DownEthernetPort. ");

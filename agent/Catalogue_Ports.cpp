@@ -7,7 +7,7 @@
 #include "agent/Catalogue_Profiles.h"
 #include "agent/Catalogue_Services.h"
 #include "agent/Catalogue_Values.h"
-#include "agent/Firmware_Download_Status.h"
+#include "agent/Kept_Status.h"
 #include "agent/ProviderAgent.h"
 #include "schema/Classes.h"
 
@@ -28,7 +28,7 @@ void set_port_values(P* port, const Function_View& fn, bool fcoe) {
   port->RequestedState.set(12);
   set_known(port->Speed, fn.p.knownInteger(RM_PA_PORT_SPEED), speed_bps);
   set_known(port->MaxSpeed, fn.p.knownInteger(RM_PA_PORT_SUPPORTED_SPEED), speed_bps);
-  if (const auto download = remembered_download_status(fn.name())) port->FWDownloadStatus.set(*download);
+  show_remembered_status(port->FWDownloadStatus, Kept_Status::kFirmwareDownload, fn.name());
   set_known(port->PortNumber, fn.a.knownInteger(RM_HA_PORT_NUMBER));
   set_known(port->Generation, fn.a.knownInteger(RM_HA_PCI_FUNCTION_NUMBER));
   set_known(port->Description, fn.a.knownText(fcoe ? RM_HA_MODEL : RM_HA_MODEL_DESCRIPTION));
@@ -89,6 +89,7 @@ Instance* create_ethernet_port(Catalogue_Build& build, const Function_View& fn, 
   if (iscsi) port->Name.set("iscsi");
   port->ElementName.set(format_text("%s %s Port %u", fn.model().c_str(), iscsi ? "iscsi" : "nic", fn.physical_port()));
   set_port_values(port, fn, false);
+  show_remembered_status(port->CoreDumpStatus, Kept_Status::kCoreDump, id);
   set_known(port->DetailedStatus, fn.p.knownInteger(RM_PA_PORT_STATE));
   if (!port->Speed.is_null()) port->PhysicalPortSpeed.set(port->Speed.value);
   set_known(port->FunctionalPortSpeed, fn.p.knownText(RM_PA_FUNC_PORT_SPEED));

@@ -10,6 +10,7 @@
 #include "access/NRV_MethodWrapper.h"
 #include "agent/Catalogue_Features.h"
 #include "agent/Catalogue_SrIov.h"
+#include "agent/Kept_Status.h"
 #include "providers/Port_Operation_Method.h"
 #include "providers/Service_Method.h"
 #include "schema/CIM_LogicalPort.h"
@@ -293,7 +294,9 @@ int Provider::GenerateCoreDump(const Instance* self, Instance* call) {
           NRV_LOG(NRV_DBG, "CNA Generate core dump functionality completed for target %s", id);
           return kMethodDone;
         }
-        // The port as the catalogue shows it: an Ethernet port, a down port, or both.
+        // The port as the catalogue shows it (an Ethernet port, a down port, or
+        // both) now and after every rebuild, the one a reboot status asks for too.
+        remember_port_status(Kept_Status::kCoreDump, plan.device_id, library_failure(status));
         if (auto* port = with_device_id<NRVTAVO_EthernetPort>(lock, plan.device_id))
           port->CoreDumpStatus.set(library_failure(status));
         if (auto* down = with_device_id<NRVTAVO_DownEthernetPort>(lock, plan.device_id))

@@ -8,7 +8,7 @@
 #include "access/Firmware_Source.h"
 #include "access/NRV_MethodWrapper.h"
 #include "agent/Catalogue_SrIov.h"
-#include "agent/Firmware_Download_Status.h"
+#include "agent/Kept_Status.h"
 #include "agent/Status_Refresh.h"
 #include "providers/Port_Operation_Method.h"
 #include "providers/Service_Method.h"
@@ -260,7 +260,7 @@ uint32 install_record(const Service_Lock& lock, const Flash_Plan& plan, const Fl
       set_status(e->FWDownloadStatus, outcome.download_status);
     else if (auto* f = with_device_id<NRVTAVO_FCPort>(lock, plan.device_id))
       set_status(f->FWDownloadStatus, outcome.download_status);
-    remember_download_status(plan.device_id, outcome.download_status);
+    remember_port_status(Kept_Status::kFirmwareDownload, plan.device_id, outcome.download_status);
   }
   return outcome.answer;
 }

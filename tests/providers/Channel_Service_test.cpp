@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "access/RM_Attributes.h"
 #include "tests/providers/Service_Test_Support.h"
 
 namespace service_test {
@@ -249,9 +250,17 @@ TEST_F(Channel_Service, TypeAndModeChangesArePublishedAnew) {
   EXPECT_EQ(shown(kSfp, 0, "ConfiguredMgmtType"), (std::vector<std::string>{"3", "3", "3", "3"}));
   EXPECT_EQ(shown(kSfp, 0, "ManagementType"), (std::vector<std::string>{"1", "1", "1", "1"}));
   EXPECT_EQ(all(kSetting).size(), 25u);
-  t = targets();
-  ASSERT_EQ(returned(call(t.service, "SetVEPAState", {{"Target", ref(t.ethernet)}, {"EnableState", flag(true)}})), 0);
-  EXPECT_NE(sim().at("/cards/0/functions/0/port_overrides").find("1"), std::string::npos);
+  // The VEPA state the adapter keeps for the port, switched on and off again.
+  auto vepa = [] {
+    for (const auto& entry : nlohmann::json::parse(sim().at("/cards/0/functions/0/port_overrides")))
+      if (entry[0] == RM_PA_VEPA_STATE) return entry[1].value("u32", -1);
+    return -1;
+  };
+  for (const bool on : {true, false}) {
+    t = targets();
+    ASSERT_EQ(returned(call(t.service, "SetVEPAState", {{"Target", ref(t.ethernet)}, {"EnableState", flag(on)}})), 0);
+    EXPECT_EQ(vepa(), on ? 1 : 0);
+  }
 }
 
 }  // namespace

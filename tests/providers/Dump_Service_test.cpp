@@ -119,7 +119,8 @@ TEST_F(Dump_Service, DumpsAnswerWhatTheAdapterSays) {
       {"a FAT dump retrieved", "RetrieveFATDump", nullptr, 0, 0, nullptr},
       {"a FAT dump the adapter cannot give", "RetrieveFATDump", "LRM_RetrieveFATDump2", 5, 40005, nullptr},
       {"a core dump of the dead port that fails", "GenerateCoreDump", "LRM_GenerateCoreDump", 5, 40005, "40005"},
-      {"a core dump that needs a reboot", "GenerateCoreDump", "LRM_GenerateCoreDump", 247, 0, nullptr},
+      // The rebuild the reboot status asks for keeps the status.
+      {"a core dump that needs a reboot", "GenerateCoreDump", "LRM_GenerateCoreDump", 247, 0, "40247"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
