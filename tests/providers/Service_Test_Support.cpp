@@ -51,6 +51,9 @@ void Service_Test::SetUp() {
 void Service_Test::TearDown() {
   if (host_) host_->shutdown();
   host_.reset();
+  // Every firmware file the module wrote went with the request that brought it.
+  const std::filesystem::path firmware = std::string(std::getenv("NRV_SYSROOT")) + "/var/lib/norvane_tavo_provider/firmware";
+  EXPECT_TRUE(!std::filesystem::exists(firmware) || std::filesystem::is_empty(firmware)) << "a firmware file was left";
   setenv("NRV_SITE", site_.c_str(), 1);
 }
 

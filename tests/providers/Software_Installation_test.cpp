@@ -12,6 +12,7 @@
 #include <functional>
 #include <iterator>
 
+#include "tests/host/HostTestSupport.h"
 #include "tests/providers/Firmware_Test_Support.h"
 
 namespace service_test {
@@ -46,8 +47,6 @@ class Software_Installation : public Service_Test {
     fs::create_directories(root_ + "/images");
   }
   void TearDown() override {
-    const fs::path private_dir = root_ + "/var/lib/norvane_tavo_provider/firmware";
-    EXPECT_TRUE(!fs::exists(private_dir) || fs::is_empty(private_dir)) << "a firmware file was left behind";
     unsetenv("NRV_DOWNLOAD_TIMEOUT");
     unsetenv("NRV_FIRMWARE_MAX_BYTES");
     Service_Test::TearDown();
@@ -99,6 +98,7 @@ TEST_F(Software_Installation, InstallFromURIAnswersEveryCaseAndOnlyAGoodImageCha
       {"a missing file", [&]() { return from_uri(good + ".missing"); }, 4107},
       {"a directory", [&]() { return from_uri(root_ + "/images"); }, 5},
       {"a FIFO", [&]() { return from_uri("file://" + fifo); }, 5},
+      {"a device", [&]() { return from_uri("/dev/zero"); }, 5},
       {"a corrupt image", [&]() { return from_uri(file("corrupt.img", corrupt)); }, 40011},
       {"a truncated image", [&]() { return from_uri(truncated); }, 40012},
       {"another model's image", [&]() { return from_uri(file("other.img", image("10.4.9.9", "TV-9999"))); }, 40013},
@@ -172,7 +172,15 @@ TEST_F(Software_Installation, TheFlashStatusDecidesTheResetAndFWDownloadStatus) 
 }
 
 TEST_F(Software_Installation, InstallFromByteStreamWritesOnlyAPrivateFile) {
-  const std::string escape = "/tmp/nrv-fw-escape-" + std::to_string(getpid());
+  // Where a client's name would have put the image, from the working or the private directory.
+  const std::string escapes[] = {"/tmp/x", "/etc/x", "../../etc/x", root_ + "/var/lib/etc/x", "fw.img"};
+  const auto stamps = [&] {
+    std::vector<fs::file_time_type> s;
+    std::error_code missing;
+    for (const std::string& p : escapes) s.push_back(fs::last_write_time(p, missing));
+    return s;
+  };
+  const auto before = stamps();
   auto stream = [&](const Bytes& b, Datum opts, Datum values) {
     return call(service(), "InstallFromByteStream",
                 {{"Image", bytes(b)}, {"Target", ref(nic())}, {"InstallOptions", opts}, {"InstallOptionsValues", values}});
@@ -188,18 +196,18 @@ TEST_F(Software_Installation, InstallFromByteStreamWritesOnlyAPrivateFile) {
       {"option 3", options({32768, 3}), texts({"fw.img", ""}), 5},
       {"no values", options({32768}), texts({}), 5},
       {"a name climbing out", options({32768}), texts({"../../etc/x"}), 5},
-      {"an absolute name", options({32768}), texts({escape}), 5},
+      {"an absolute name", options({32768}), texts({"/tmp/x"}), 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(returned(stream(good, c.opts, c.values)), c.returns);
   }
-  EXPECT_FALSE(fs::exists(root_ + "/etc/x") || fs::exists("/etc/x") || fs::exists(escape));
   setenv("NRV_FIRMWARE_MAX_BYTES", "1024", 1);
   EXPECT_EQ(returned(stream(good, options({32768}), texts({"fw.img"}))), 4);
   unsetenv("NRV_FIRMWARE_MAX_BYTES");
   EXPECT_EQ(returned(stream(good, options({32768}), texts({"fw.img"}))), 0);
   EXPECT_EQ(on_flash(), "\"10.5.0.1\"");
+  EXPECT_EQ(stamps(), before) << "a file was written outside the private directory";
 }
 
 TEST_F(Software_Installation, DownloadsAreBoundedInTimeSizeAndProtocol) {
@@ -231,22 +239,54 @@ TEST_F(Software_Installation, DownloadsAreBoundedInTimeSizeAndProtocol) {
     // While a download waits for a server that never answers, other clients read.
     Http_Server server(Http_Server::Mode::kSilent);
     const std::string url = server.url();
+    using Clock = std::chrono::steady_clock;
+    const auto read_ports = [&] {
+      const auto start = Clock::now();
+      EXPECT_TRUE(host_->enumerateInstances(kNs, "NRVTAVO_EthernetPort").ok());
+      return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    };
+    const auto idle_ms = read_ports();
     std::atomic<bool> done{false};
     int64_t answer = -1;
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = Clock::now();
     std::thread install([&] {
       answer = returned(from_uri(url));
       done = true;
     });
     while (!server.connected()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(host_->enumerateInstances(kNs, "NRVTAVO_EthernetPort").ok());
+    const auto busy_ms = read_ports();
     EXPECT_FALSE(done) << "the read waited for the download";
     install.join();
     EXPECT_EQ(answer, 4107);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    const auto failed_after = Clock::now() - start;
+    EXPECT_LT(failed_after, std::chrono::seconds(30));
+    // Measured, not judged (a loaded machine stretches both): shown with --gtest_output.
+    RecordProperty("ports_read_ms_idle", static_cast<int>(idle_ms));
+    RecordProperty("ports_read_ms_during_download", static_cast<int>(busy_ms));
+    RecordProperty("silent_server_failed_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(failed_after).count()));
   }
   EXPECT_EQ(flashes(), flashed);
   EXPECT_EQ(on_flash(), "\"10.6.0.1\"");
+}
+
+// A CIMOM whose loader finds no transfer library (a file of its name that is
+// no library comes first on the loader's path) answers 4107 for a URI to
+// fetch without reaching the server, and still installs a local file.
+TEST_F(Software_Installation, WithoutTheTransferLibraryOnlyLocalFilesInstall) {
+  const std::string no_curl = root_ + "/no-curl";
+  fs::create_directories(no_curl);
+  for (const char* name : {"libcurl.so.4", "libcurl.so"}) std::ofstream(no_curl + "/" + name) << "no library";
+  const std::string loader_path = "LD_LIBRARY_PATH=" + no_curl + ":" + std::getenv("LD_LIBRARY_PATH");
+  Http_Server server(Http_Server::Mode::kServe, image("10.6.1.1"));
+  const std::pair<std::string, const char*> cases[] = {{server.url(), "ReturnValue = 4107;"},
+                                                       {file("local.img", image("10.6.1.2")), "ReturnValue = 0;"}};
+  for (const auto& [uri, answer] : cases) {
+    const auto r = nrv::host::test::runClient(
+        {"cm", formatPath(service()), "InstallFromURI", "URI=" + uri, "Target:ref=" + formatPath(nic())}, {loader_path});
+    EXPECT_NE(r.out.find(answer), std::string::npos) << uri << ": " << r.out << r.err;
+  }
+  server.finish();
+  EXPECT_FALSE(server.connected());
 }
 
 TEST_F(Software_Installation, PortActionsAnswerAndReadBack) {
@@ -273,7 +313,7 @@ TEST_F(Software_Installation, PortActionsAnswerAndReadBack) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(returned(call(service(), c.method, c.args)), c.returns);
   }
-  EXPECT_NE(text(instance_where("NRVTAVO_EthernetPort", "DeviceID", kNicPort), "EnabledState"), "2");
+  EXPECT_EQ(text(instance_where("NRVTAVO_EthernetPort", "DeviceID", kNicPort), "EnabledState"), "3");  // disabled
   const Result features = call(service(), "GetHBAFeatures", {{"Target", ref(port)}});
   ASSERT_EQ(returned(features), 0);
   const ArrayData* list = out(features, "Features")->array();
@@ -282,7 +322,7 @@ TEST_F(Software_Installation, PortActionsAnswerAndReadBack) {
   EXPECT_EQ(list->elements[428].asInteger(), 0);  // cable NVP, which it does not
   restart();
   const HostInstance after = instance_where("NRVTAVO_EthernetPort", "DeviceID", kNicPort);
-  EXPECT_NE(text(after, "EnabledState"), "2");
+  EXPECT_EQ(text(after, "EnabledState"), "3");
   EXPECT_EQ(text(after, "SRIOVState"), "1");
   EXPECT_EQ(returned(call(service(), "SetPortEnabled", {{"Target", ref(after.path)}, {"PortEnabled", flag(true)}})), 0);
   EXPECT_EQ(text(instance_where("NRVTAVO_EthernetPort", "DeviceID", kNicPort), "EnabledState"), "2");
