@@ -135,6 +135,13 @@ send_requests() {
   ask_method cm-set-port-enabled "$install_service" SetPortEnabled "Target:ref=$nic_port" \
       PortEnabled:boolean=false ConfigStatus:uint8=0
   ask gi-disabled-port gi "$nic_port"
+  # Both sides agreeing is not enough: the CIMOM's answers show the image on flash and the port
+  # disabled, and no firmware file is left in the CIMOM's private directory.
+  grep -q 'ReturnValue = 0;' "$out/cm-install-from-uri.cimom" && grep -q '10\.4\.1\.2' "$out/ei-flash-images.cimom" &&
+    grep -Eq '(^|[- ])EnabledState ?= ?3;?$' "$out/gi-disabled-port.cimom" ||
+    { say "the install or the disabled port does not show in the CIMOM"; return 1; }
+  [ -z "$(ls -A "$work/root-cimom$roots/var/lib/norvane_tavo_provider/firmware" 2>/dev/null)" ] ||
+    { say "a firmware file was left in the CIMOM's private directory"; return 1; }
   # A port's channel bandwidths (array arguments) changed and read back; the dump files of a
   # port (an array result) listed after a dump of it.
   local channel_service dump_service dump_port
