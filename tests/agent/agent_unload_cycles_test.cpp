@@ -4,7 +4,9 @@
 // agent and the module go.  Under AddressSanitizer the leak check at exit
 // sees whatever a cycle left behind (the module is unmapped, so nothing it
 // still points to is reachable); in a plain build the resident size must not
-// grow.
+// grow.  In every build no cycle may leave a descriptor open or a thread
+// running, which no leak check sees.
+#include <dirent.h>
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -24,6 +26,17 @@ long resident_kib() {
   return resident * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// Entries of a /proc/self directory: open descriptors or running threads.
+int entries(const char* directory) {
+  DIR* dir = ::opendir(directory);
+  if (dir == nullptr) return -1;
+  int count = 0;
+  while (const dirent* entry = ::readdir(dir))
+    if (entry->d_name[0] != '.') ++count;
+  ::closedir(dir);
+  return count;
+}
+
 void load_serve_unload(const std::string& module) {
   nrv::host::Host host(module);
   ASSERT_TRUE(host.moduleLoaded()) << host.loadError();
@@ -33,15 +46,25 @@ void load_serve_unload(const std::string& module) {
   host.shutdown();
 }
 
-TEST(ModuleCycles, ThreeHundredLoadsAndUnloadsLeaveNothingBehind) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The leak check catches what a single cycle leaks, so a few dozen cycles
+// (each some seconds under the sanitizer) show as much as hundreds.
+constexpr int kWarmUp = 5, kCycles = 40;
+#else
+constexpr int kWarmUp = 30, kCycles = 300;
+#endif
+
+TEST(ModuleCycles, LoadsAndUnloadsLeaveNothingBehind) {
   const char* module = std::getenv("NRV_MODULE");
   ASSERT_NE(module, nullptr);
   ASSERT_NE(std::getenv("NRV_HOST_UNLOAD_MODULE"), nullptr) << "the host would keep the module mapped";
-  constexpr int kWarmUp = 30, kCycles = 300;
   for (int i = 0; i < kWarmUp; ++i) ASSERT_NO_FATAL_FAILURE(load_serve_unload(module)) << "cycle " << i;
   const long before = resident_kib();
+  const int descriptors = entries("/proc/self/fd"), threads = entries("/proc/self/task");
   for (int i = kWarmUp; i < kCycles; ++i) ASSERT_NO_FATAL_FAILURE(load_serve_unload(module)) << "cycle " << i;
   const long after = resident_kib();
+  EXPECT_EQ(entries("/proc/self/fd"), descriptors) << "descriptors left open";
+  EXPECT_EQ(entries("/proc/self/task"), threads) << "threads left running";
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   // The sanitizers' shadow of each new mapping and their allocator caches
   // grow with every cycle; their leak check stands in for this measure.
