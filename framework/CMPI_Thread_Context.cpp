@@ -51,6 +51,14 @@ CMPI_Thread_Context::CMPI_Thread_Context(const CMPIBroker* broker, const CMPICon
                                          const Meta_Repository* repository)
     : broker_(broker), context_(context), adapter_(nullptr), repository_(repository) {}
 
+CMPI_Thread_Context::~CMPI_Thread_Context() = default;
+
+void CMPI_Thread_Context::wait_begins() {
+  if (!wait_) wait_ = std::make_unique<Call_Wait_Window>();
+}
+
+void CMPI_Thread_Context::wait_ends() { wait_.reset(); }
+
 Instance* CMPI_Thread_Context::get_instance(const char* name_space, const Instance* model) {
   if (name_space == nullptr || model == nullptr || broker_ == nullptr) return nullptr;
   CMPI_Ptr<CMPIObjectPath> path;

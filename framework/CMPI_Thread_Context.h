@@ -12,12 +12,15 @@
 // space or the model is missing or a conversion fails.
 #pragma once
 
+#include <memory>
+
 #include "cmpift.h"
 #include "framework/Thread_Context.h"
 
 namespace cimple {
 
 class CMPI_Adapter;
+class Call_Wait_Window;
 
 class CMPI_Thread_Context : public Thread_Context {
  public:
@@ -25,6 +28,7 @@ class CMPI_Thread_Context : public Thread_Context {
   CMPI_Thread_Context(const CMPIBroker* broker, const CMPIContext* context, CMPI_Adapter* adapter);
   // A context of no adapter: a started thread's.
   CMPI_Thread_Context(const CMPIBroker* broker, const CMPIContext* context, const Meta_Repository* repository);
+  ~CMPI_Thread_Context() override;
 
   const CMPIBroker* broker() const { return broker_; }
   const CMPIContext* context() const { return context_; }
@@ -39,6 +43,9 @@ class CMPI_Thread_Context : public Thread_Context {
   int delete_instance(const char* name_space, const Instance* instance) override;
   bool get_username(std::string& user) override;
   void allow_unload(bool flag) override;
+  // The call gives its adapter mutex up for the wait (a Call_Wait_Window).
+  void wait_begins() override;
+  void wait_ends() override;
 
   Thread_Context* new_thread_context() override;
   void thread_attach() override;
@@ -49,6 +56,7 @@ class CMPI_Thread_Context : public Thread_Context {
   const CMPIContext* context_;
   CMPI_Adapter* adapter_;
   const Meta_Repository* repository_;
+  std::unique_ptr<Call_Wait_Window> wait_;
 };
 
 }  // namespace cimple

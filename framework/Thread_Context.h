@@ -48,6 +48,13 @@ class Thread_Context {
   // Lets the provider keep its module loaded past the next cleanup.
   virtual void allow_unload(bool flag) = 0;
 
+  // A long wait of the calling thread that touches no state of the provider
+  // object (see Wait_Outside_Provider): a context whose object-manager call
+  // holds a lock on its provider gives it up in between, so the provider's
+  // other calls go on.  By default there is no such lock.
+  virtual void wait_begins() {}
+  virtual void wait_ends() {}
+
   // Thread start: made on the starting thread (null: the new thread runs
   // bare), then attached and detached by the new thread around its work.
   virtual Thread_Context* new_thread_context() = 0;
@@ -56,6 +63,25 @@ class Thread_Context {
 
  private:
   Thread_Context* prev_ = nullptr;
+};
+
+// For its life, this thread's current context waits outside its provider
+// (Thread_Context::wait_begins/wait_ends); without a context it does
+// nothing.  The holder must touch no state of the provider object, and
+// nothing the provider's lock guards, until it is destroyed.
+class Wait_Outside_Provider {
+ public:
+  Wait_Outside_Provider() : context_(Thread_Context::top()) {
+    if (context_ != nullptr) context_->wait_begins();
+  }
+  ~Wait_Outside_Provider() {
+    if (context_ != nullptr) context_->wait_ends();
+  }
+  Wait_Outside_Provider(const Wait_Outside_Provider&) = delete;
+  Wait_Outside_Provider& operator=(const Wait_Outside_Provider&) = delete;
+
+ private:
+  Thread_Context* context_;
 };
 
 }  // namespace cimple

@@ -283,9 +283,13 @@ std::span<const Method_Entry<Provider>> Provider::methods() {
 int Provider::InstallFromURI(const Instance* self, Instance* call) {
   auto& c = *static_cast<Uri_Call*>(call);
   const Request_Check request = uri_request(c);
-  // Fetched before the catalogue or the port is locked: the network takes its time.
+  // Fetched before the catalogue or the port is locked, and outside the
+  // provider: the network takes its time.
   Firmware_File file;
-  if (request.refusal == kMethodDone) file = firmware_from_uri(c.URI.value.str(), Firmware_Limits::configured());
+  if (request.refusal == kMethodDone) {
+    const Wait_Outside_Provider outside;
+    file = firmware_from_uri(c.URI.value.str(), Firmware_Limits::configured());
+  }
   return serve_port_operation<Flash_Plan>(
       c, kFlash,
       [&](const Service_Lock& lock, Flash_Plan& plan) {

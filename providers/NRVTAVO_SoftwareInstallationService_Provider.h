@@ -6,7 +6,8 @@
 // refused.
 //
 // Every image is first copied into a private file (Firmware_Source) before
-// the catalogue or the port is locked, so no reader waits for a download; the
+// the catalogue or the port is locked, and a download gives the provider's
+// lock up (Wait_Outside_Provider), so no reader waits for a download; the
 // request's own fields are checked first and a refused request fetches
 // nothing.  The flash is a port operation (Port_Operation_Method.h): checked
 // under the prologue, flashed holding only its port, and then the port's

@@ -3,11 +3,12 @@
 //   1. under a first Service_Lock, `check(lock, plan)` checks the request and
 //      copies what the slow part needs into `plan`;
 //   2. holding only the port's operation lock, `run(plan)` does the slow
-//      part;
+//      part, while the calling object-manager call gives its provider's lock
+//      up (Wait_Outside_Provider);
 //   3. under a second Service_Lock, `record(lock, plan, outcome)` writes what
 //      the run changed into the catalogue and answers the return value.
-// Catalogue readers and other services never wait for the slow part; two
-// slow operations on one port never overlap.
+// Catalogue readers, other services and the provider's other calls never
+// wait for the slow part; two slow operations on one port never overlap.
 //
 // Contract:
 // - `check` answers nullopt to go on, or the method's return value when it
@@ -29,6 +30,7 @@
 #include "agent/Port_Operation_Lock.h"
 #include "agent/Service_Lock.h"
 #include "framework/Provider_Proc.h"
+#include "framework/Thread_Context.h"
 #include "logging/Log.h"
 
 namespace cimple {
@@ -54,6 +56,7 @@ int serve_port_operation(Call& call, const Port_Operation& operation, Check&& ch
   }
   std::optional<decltype(run(std::as_const(plan)))> outcome;
   {
+    const Wait_Outside_Provider outside;  // the provider's other calls go on meanwhile
     const Port_Operation_Lock port(plan.device_id, operation.name, kPortOperationWait);
     if (port.held()) outcome.emplace(run(std::as_const(plan)));
     else NRV_LOG(NRV_ERR, "%s (the port is held by a %s)", operation.busy_text, port.holder().c_str());

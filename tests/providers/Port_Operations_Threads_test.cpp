@@ -1,6 +1,7 @@
 // Slow operations on a port while clients read: a diagnostic run polled
 // for seconds, a flash and a dump the adapter takes seconds over hold no
-// lock a reader needs (the ports answer as fast as when idle, give or take),
+// lock a reader needs (the ports, and the operation's own provider, answer
+// as fast as when idle, give or take),
 // and they keep their port: another operation aimed at it meanwhile is
 // refused without reaching the adapter.  Then runs that record jobs and records while eight clients
 // walk the ports, the jobs and the records and rebuilds are forced: no
@@ -40,20 +41,23 @@ class Port_Operations_Threads : public Service_Test {
   Result dump() {
     return call(only("NRVTAVO_DumpService"), "GenerateExtFATDump", {{"Target", ref(copper())}, {"SSMode", str("ram")}});
   }
-  // One client's look at the ports and cards; how long it took.
-  Clock::duration read() {
+  // One client's look at the ports, the cards and the class whose provider
+  // runs the operation; how long it took.
+  Clock::duration read(const char* operations_class) {
     const auto start = Clock::now();
     EXPECT_TRUE(host_->enumerateInstances(kNs, "NRVTAVO_EthernetPort").ok());
     EXPECT_TRUE(host_->enumerateInstances(kNs, "NRVTAVO_Card").ok());
+    EXPECT_TRUE(host_->enumerateInstances(kNs, operations_class).ok());
     return Clock::now() - start;
   }
 };
 
 // A slow operation: the change of site that makes the adapter take seconds
 // over it, the call that starts it, the adapter function it reaches, and its
-// answer when its port is busy.
+// answer when its port is busy; the class the call is made on.
 struct Slow_Operation {
   const char* what;
+  const char* on_class;
   std::function<void(nlohmann::json&)> slow;
   std::function<Result(Port_Operations_Threads&)> start;
   const char* library_call;
@@ -66,11 +70,11 @@ void delay(nlohmann::json& site, const char* function) {
 
 TEST_F(Port_Operations_Threads, ASlowOperationStallsNoReaderAndKeepsItsPort) {
   const Slow_Operation operations[] = {
-      {"a diagnostic run", [](nlohmann::json& s) { s["cards"][1]["ports"][0]["diag"] = {{"running_polls", kSlowSeconds}}; },
+      {"a diagnostic run", "NRVTAVO_DiagnosticTest", [](nlohmann::json& s) { s["cards"][1]["ports"][0]["diag"] = {{"running_polls", kSlowSeconds}}; },
        [](Port_Operations_Threads& t) { return t.run(kPhyLoop); }, "LRM_DiagGetResults", 40060},
-      {"a flash", [](nlohmann::json& s) { delay(s, "LRM_DownloadFirmware"); },
+      {"a flash", "NRVTAVO_SoftwareInstallationService", [](nlohmann::json& s) { delay(s, "LRM_DownloadFirmware"); },
        [](Port_Operations_Threads& t) { return t.flash(); }, "LRM_DownloadFirmware", 40001},
-      {"a dump", [](nlohmann::json& s) { delay(s, "LRM_GenerateEfdDump"); },
+      {"a dump", "NRVTAVO_DumpService", [](nlohmann::json& s) { delay(s, "LRM_GenerateEfdDump"); },
        [](Port_Operations_Threads& t) { return t.dump(); }, "LRM_GenerateEfdDump", 40001},
   };
   const size_t count = std::size(operations);
@@ -80,7 +84,7 @@ TEST_F(Port_Operations_Threads, ASlowOperationStallsNoReaderAndKeepsItsPort) {
     SCOPED_TRACE(op.what);
     use_site(op.slow);
     Clock::duration idle{};
-    for (int n = 0; n < 5; ++n) idle = std::max(idle, read());
+    for (int n = 0; n < 5; ++n) idle = std::max(idle, read(op.on_class));
     const auto reached = sim().calls(op.library_call);
     std::atomic<bool> done{false};
     std::thread runner([&] {
@@ -93,7 +97,7 @@ TEST_F(Port_Operations_Threads, ASlowOperationStallsNoReaderAndKeepsItsPort) {
     EXPECT_EQ(sim().calls(other.library_call), others);
     Clock::duration busiest{};
     int reads = 0;
-    for (; !done; ++reads) busiest = std::max(busiest, read());
+    for (; !done; ++reads) busiest = std::max(busiest, read(op.on_class));
     runner.join();
     EXPECT_GT(reads, 5);
     EXPECT_LT(busiest, 2 * idle + std::chrono::seconds(2))
