@@ -178,6 +178,7 @@ TEST_F(Dump_Service, SettingDataModifiesAndTheirRefusals) {
   };
   const Row rows[] = {
       {"nothing modifiable", data, {{"ElementName", str("x")}}, CMPI_RC_ERR_INVALID_PARAMETER},
+      {"a dump directory", data, {{"DumpDirectory", str("/var/tmp")}}, CMPI_RC_ERR_INVALID_PARAMETER},
       {"a dump directory, with a retention count", data, {{"RetentionCount", u32(5)}, {"DumpDirectory", str("/tmp")}}, CMPI_RC_ERR_INVALID_PARAMETER},
       {"a mode other than ram and uart", advanced("NIC").path, {{"Modes", texts({"nvram"})}, {"TraceLevel", texts({"info"})}}, CMPI_RC_ERR_INVALID_PARAMETER},
       {"one mode twice", advanced("NIC").path, {{"Modes", texts({"ram", "RAM"})}, {"TraceLevel", texts({"info", "info"})}}, CMPI_RC_ERR_INVALID_PARAMETER},
