@@ -64,9 +64,9 @@ class Channel_Service : public Service_Test {
     return {only("NRVTAVO_ChannelMgmtService"), first_channel(kSfp, 0), first_channel(kSfp, 1),
             first_channel(kCopper, 0), instance_where("NRVTAVO_EthernetPort", "DeviceID", "0090FA5C2E100000").path};
   }
-  // Runs each row and expects its return value and no write to the adapter.
-  void refused_without_writes(const std::vector<Row>& rows) {
-    const Targets t = targets();
+  // Runs each row against `t` and expects its return value and no write to the adapter.
+  void refused_without_writes(const std::vector<Row>& rows) { refused_without_writes(targets(), rows); }
+  void refused_without_writes(const Targets& t, const std::vector<Row>& rows) {
     for (const Row& r : rows) {
       SCOPED_TRACE(std::string(r.method) + ": " + r.what);
       const auto writes = channel_writes();
@@ -203,8 +203,6 @@ TEST_F(Channel_Service, ACardOrLibraryThatCannotTakeTheChangeRefusesIt) {
     Row row;
   };
   const Variant variants[] = {
-      {"channel management off", [](nlohmann::json& s) { s["cards"][0]["channel_management"]["enabled"] = false; },
-       {"a disabled card", "SetCMBandwidths", [](const Targets& t) { return bandwidths(t.sfp0, {100}, {100}); }, 40070}},
       {"a library of version 10", [](nlohmann::json& s) { s["library"]["version"] = "10.6.112.4"; },
        {"an old library", "SetCMChannelType", [](const Targets& t) { return types(t.sfp0, 4, 2); }, 40002}},
       {"universal multichannel off", [](nlohmann::json& s) { s["cards"][0]["channel_management"]["umc"] = false; },
@@ -216,10 +214,24 @@ TEST_F(Channel_Service, ACardOrLibraryThatCannotTakeTheChangeRefusesIt) {
     SCOPED_TRACE(v.what);
     const Site_Variant site(v.change);
     ASSERT_TRUE(site.loaded());
-    const auto writes = channel_writes();
-    EXPECT_EQ(returned(call(t.service, v.row.method, v.row.args(t))), v.row.returns);
-    EXPECT_EQ(channel_writes(), writes);
+    refused_without_writes(t, {v.row});
   }
+}
+
+TEST_F(Channel_Service, ACardWithoutChannelManagementRefusesEveryChangeAndPublishesNoChannels) {
+  // The catalogue is the sample's; the adapter then answers no channel information.
+  const Targets targets_before = targets();
+  const Site_Variant site([](nlohmann::json& s) { s["cards"][0]["channel_management"]["enabled"] = false; });
+  ASSERT_TRUE(site.loaded());
+  refused_without_writes(targets_before, {
+      {"a disabled card", "SetCMBandwidths", [](const Targets& t) { return bandwidths(t.sfp0, {100}, {100}); }, 40070},
+      {"a disabled card", "SetCMChannelType", [](const Targets& t) { return types(t.sfp0, 4, 2); }, 40070},
+      {"a disabled card", "SetCMLPVIDs", [](const Targets& t) { return lpvids(t.sfp0, {10, 0, 0, 20}); }, 40070},
+  });
+  restart();
+  EXPECT_TRUE(channels_of(kSfp, 0).empty());
+  EXPECT_TRUE(channels_of(kSfp, 1).empty());
+  EXPECT_EQ(all(kSetting).size(), 19u);  // the copper card's, as before
 }
 
 TEST_F(Channel_Service, BandwidthsAndLPVIDsReadBackAtOnceAndAfterARestart) {
