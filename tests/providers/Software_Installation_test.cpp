@@ -342,8 +342,12 @@ TEST_F(Software_Installation, SRIOVShowsTheVirtualFunctionsAfterARebuildAndTheyT
   on(true);
   // Three functions, one without properties: two of each.
   for (const char* c : classes) EXPECT_EQ(all(c).size(), 2u) << c;
+  // The first read after the rebuild refreshes each physical port's state, and no function's.
+  const auto state_reads = sim().calls("RM_GetPortState");
+  const auto ethernet = all("NRVTAVO_EthernetPort");
+  EXPECT_EQ(sim().calls("RM_GetPortState") - state_reads, ports);
   std::vector<std::string> names;
-  for (const HostInstance& p : all("NRVTAVO_EthernetPort"))
+  for (const HostInstance& p : ethernet)
     if (text(p, "Description") == "SRIOV") names.push_back(text(p, "Name") + " " + text(p, "SRIOVState"));
   EXPECT_EQ(names, (std::vector<std::string>{std::string(kNicPort) + "_0 3", std::string(kNicPort) + "_2 3"}));
   const HostInstance vf = instance_where("NRVTAVO_EthernetPort", "DeviceID", "0290FA5C2E100001");
