@@ -163,14 +163,15 @@ TEST_F(Iscsi_Settings, IsnsServersAreAddedReplacedAndRemoved) {
   }
 }
 
-// Over the sample site, then over a generated one of two cards with two
-// iSCSI ports each (addresses 10.<100 + card>.<port>.21, two open sessions a port).
+// Over the sample site, the sample with port 1's address unset (0.0.0.0: no
+// statistics), then over a generated one of two cards with two iSCSI ports
+// each (addresses 10.<100 + card>.<port>.21, two open sessions a port).
 TEST_F(Iscsi_Settings, EachEndpointsStatisticsBelongToItsOwnController) {
   struct Expected {
     std::string logins, failures, controller;
   };
   std::map<std::string, Expected> endpoints = {{"10.20.40.21", {"3", "0", kPort0}}, {"10.20.41.21", {"1", "1", kPort1}}};
-  for (int site = 0; site < 2; ++site) {
+  for (int site = 0; site < 3; ++site) {
     const auto stats = all("NRVTAVO_ISCSILoginStatistics");
     EXPECT_EQ(stats.size(), endpoints.size());
     EXPECT_EQ(all("NRVTAVO_ISCSISessionFailures").size(), endpoints.size());
@@ -185,7 +186,12 @@ TEST_F(Iscsi_Settings, EachEndpointsStatisticsBelongToItsOwnController) {
       ASSERT_EQ(controllers.instances.size(), 1u);
       EXPECT_EQ(text(controllers.instances.front(), "DeviceID"), e.controller);
     }
-    if (site == 1) break;
+    if (site == 2) break;
+    if (site == 0) {
+      use_site([](nlohmann::json& s) { s["cards"][0]["functions"][3]["ipv4"] = "0.0.0.0"; });  // port 1's iSCSI
+      endpoints.erase("10.20.41.21");
+      continue;
+    }
     const std::string generated = std::string(std::getenv("NRV_SYSROOT")) + "/generated-site.json";
     const std::string command = "python3 " NRV_SOURCE_DIR "/tools/gen_site.py --cards 2 --ports 2 --targets 2 --luns 1";
     ASSERT_EQ(std::system((command + " -o " + generated).c_str()), 0);
